@@ -1,0 +1,165 @@
+#include "dx7/DX7.h"
+#include "synth/Vocabulary.h"
+
+#include <cmath>
+
+namespace DX
+{
+namespace
+{
+std::vector<Algorithm> buildAlgorithms()
+{
+    using M = std::vector<std::pair<int, int>>;
+    using C = std::vector<int>;
+    const std::pair<int, int> f6 { 6, 6 }, f5 { 5, 5 }, f4 { 4, 4 }, f3 { 3, 3 }, f2 { 2, 2 };
+
+    return {
+        { M { { 2, 1 }, { 4, 3 }, { 5, 4 }, { 6, 5 } }, C { 1, 3 }, f6 },                   // 1
+        { M { { 2, 1 }, { 4, 3 }, { 5, 4 }, { 6, 5 } }, C { 1, 3 }, f2 },                   // 2
+        { M { { 2, 1 }, { 3, 2 }, { 5, 4 }, { 6, 5 } }, C { 1, 4 }, f6 },                   // 3
+        { M { { 2, 1 }, { 3, 2 }, { 5, 4 }, { 6, 5 } }, C { 1, 4 }, { 4, 6 } },             // 4
+        { M { { 2, 1 }, { 4, 3 }, { 6, 5 } }, C { 1, 3, 5 }, f6 },                          // 5
+        { M { { 2, 1 }, { 4, 3 }, { 6, 5 } }, C { 1, 3, 5 }, { 5, 6 } },                    // 6
+        { M { { 2, 1 }, { 4, 3 }, { 5, 3 }, { 6, 5 } }, C { 1, 3 }, f6 },                   // 7
+        { M { { 2, 1 }, { 4, 3 }, { 5, 3 }, { 6, 5 } }, C { 1, 3 }, f4 },                   // 8
+        { M { { 2, 1 }, { 4, 3 }, { 5, 3 }, { 6, 5 } }, C { 1, 3 }, f2 },                   // 9
+        { M { { 2, 1 }, { 3, 2 }, { 5, 4 }, { 6, 4 } }, C { 1, 4 }, f3 },                   // 10
+        { M { { 2, 1 }, { 3, 2 }, { 5, 4 }, { 6, 4 } }, C { 1, 4 }, f6 },                   // 11
+        { M { { 2, 1 }, { 4, 3 }, { 5, 3 }, { 6, 3 } }, C { 1, 3 }, f2 },                   // 12
+        { M { { 2, 1 }, { 4, 3 }, { 5, 3 }, { 6, 3 } }, C { 1, 3 }, f6 },                   // 13
+        { M { { 2, 1 }, { 4, 3 }, { 5, 4 }, { 6, 4 } }, C { 1, 3 }, f6 },                   // 14
+        { M { { 2, 1 }, { 4, 3 }, { 5, 4 }, { 6, 4 } }, C { 1, 3 }, f2 },                   // 15
+        { M { { 2, 1 }, { 3, 1 }, { 4, 3 }, { 5, 1 }, { 6, 5 } }, C { 1 }, f6 },            // 16
+        { M { { 2, 1 }, { 3, 1 }, { 4, 3 }, { 5, 1 }, { 6, 5 } }, C { 1 }, f2 },            // 17
+        { M { { 2, 1 }, { 3, 1 }, { 4, 1 }, { 5, 4 }, { 6, 5 } }, C { 1 }, f3 },            // 18
+        { M { { 2, 1 }, { 3, 2 }, { 6, 4 }, { 6, 5 } }, C { 1, 4, 5 }, f6 },                // 19
+        { M { { 3, 1 }, { 3, 2 }, { 5, 4 }, { 6, 4 } }, C { 1, 2, 4 }, f3 },                // 20
+        { M { { 3, 1 }, { 3, 2 }, { 6, 4 }, { 6, 5 } }, C { 1, 2, 4, 5 }, f3 },             // 21
+        { M { { 2, 1 }, { 6, 3 }, { 6, 4 }, { 6, 5 } }, C { 1, 3, 4, 5 }, f6 },             // 22
+        { M { { 3, 2 }, { 6, 4 }, { 6, 5 } }, C { 1, 2, 4, 5 }, f6 },                       // 23
+        { M { { 6, 3 }, { 6, 4 }, { 6, 5 } }, C { 1, 2, 3, 4, 5 }, f6 },                    // 24
+        { M { { 6, 4 }, { 6, 5 } }, C { 1, 2, 3, 4, 5 }, f6 },                              // 25
+        { M { { 3, 2 }, { 5, 4 }, { 6, 4 } }, C { 1, 2, 4 }, f6 },                          // 26
+        { M { { 3, 2 }, { 5, 4 }, { 6, 4 } }, C { 1, 2, 4 }, f3 },                          // 27
+        { M { { 2, 1 }, { 4, 3 }, { 5, 4 } }, C { 1, 3, 6 }, f5 },                          // 28
+        { M { { 4, 3 }, { 6, 5 } }, C { 1, 2, 3, 5 }, f6 },                                 // 29
+        { M { { 4, 3 }, { 5, 4 } }, C { 1, 2, 3, 6 }, f5 },                                 // 30
+        { M { { 6, 5 } }, C { 1, 2, 3, 4, 5 }, f6 },                                        // 31
+        { M {}, C { 1, 2, 3, 4, 5, 6 }, f6 },                                               // 32
+    };
+}
+
+double cents (double ratio) { return 1200.0 * std::log2 (ratio); }
+} // namespace
+
+const Algorithm& algorithm (int n)
+{
+    static const std::vector<Algorithm> table = buildAlgorithms();
+    return table[(size_t) (juce::jlimit (1, 32, n) - 1)];
+}
+
+RatioMatch matchRatio (double target)
+{
+    RatioMatch best;
+    double bestCost = 1e9;
+    for (int r = 0; r < Orb::numRatios; ++r)
+    {
+        for (int m = 0; m < Orb::numRatioMultipliers; ++m)
+        {
+            const double error = cents (target / ((double) Orb::ratios[r] * Orb::ratioMultipliers[m]));
+            const double cost = std::abs (error) + (Orb::ratioMultipliers[m] != 1.0f ? 0.01 : 0.0);
+            if (cost < bestCost)
+            {
+                bestCost = cost;
+                best = { r, m, (float) error };
+            }
+        }
+    }
+    return best;
+}
+
+double targetRatio (const Voice& voice, const Operator& op)
+{
+    const int octaves = (juce::jlimit (0, 48, voice.transpose) - 24) / 12;
+    const double fine = juce::jlimit (0, 99, op.fine) / 100.0;
+    const int coarse = op.coarse & 31;
+
+    double t;
+    if (op.fixedFreq)
+        t = std::pow (10.0, coarse & 3) * std::pow (10.0, fine) / 261.63;
+    else
+        t = (1.0 + fine) * (coarse == 0 ? 0.5 : (double) coarse);
+
+    return juce::jlimit (0.125, 64.0, t * std::pow (2.0, octaves));
+}
+
+float keyScalingChange (const Operator& op)
+{
+    const int breakPoint = juce::jlimit (0, 99, op.breakPoint);
+    if (breakPoint == 39)
+        return 0.0f;
+
+    // Middle C lies above a break point below it, so the right-hand side applies there.
+    const bool right = breakPoint < 39;
+    const int depth = juce::jlimit (0, 99, right ? op.rightDepth : op.leftDepth);
+    const int curve = (right ? op.rightCurve : op.leftCurve) & 3;
+
+    float x = std::min (std::abs (breakPoint - 39) / 48.0f, 1.0f);
+    if (curve == 1 || curve == 2)
+        x = (std::exp2 (4.0f * x) - 1.0f) / 15.0f;
+
+    const float change = (float) depth * x;
+    return curve <= 1 ? -change : change;
+}
+
+Report assess (const Voice& voice)
+{
+    Report report;
+    for (const auto& op : voice.ops)
+    {
+        if (juce::jlimit (0, 99, op.outputLevel) == 0)
+            continue;
+
+        if (op.fixedFreq)
+        {
+            ++report.fixedOps;
+            continue;
+        }
+
+        const float error = std::abs (matchRatio (targetRatio (voice, op)).cents);
+        if (error > 10.0f)
+        {
+            ++report.offRatios;
+            report.worstCents = std::max (report.worstCents, error);
+        }
+
+        if (std::abs (keyScalingChange (op)) > 2.0f)
+            report.keyScalingAtMiddleC = true;
+    }
+
+    for (auto level : voice.pitchLevels)
+        if (juce::jlimit (0, 99, level) != 50)
+            report.pitchEnvLeftOut = true;
+
+    report.transposeLeftOut = (juce::jlimit (0, 48, voice.transpose) - 24) % 12 != 0;
+    return report;
+}
+
+juce::StringArray Report::notes() const
+{
+    juce::StringArray lines;
+    if (fixedOps > 0)
+        lines.add (juce::String (fixedOps) + " fixed-frequency operator" + (fixedOps > 1 ? "s" : "")
+                   + " played as a ratio to middle C");
+    if (offRatios > 0)
+        lines.add (juce::String (offRatios) + " ratio" + (offRatios > 1 ? "s" : "") + " off by up to "
+                   + juce::String (juce::roundToInt (worstCents)) + " cents");
+    if (pitchEnvLeftOut)
+        lines.add ("pitch envelope left out");
+    if (transposeLeftOut)
+        lines.add ("transpose left out (only octaves carry over)");
+    if (keyScalingAtMiddleC)
+        lines.add ("keyboard scaling set as heard at middle C");
+    return lines;
+}
+} // namespace DX
