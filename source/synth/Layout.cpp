@@ -13,9 +13,19 @@ int intProp (const juce::ValueTree& t, const char* key, int fallback)
     return (int) t.getProperty (key, fallback);
 }
 
-float floatProp (const juce::ValueTree& t, const char* key, float fallback)
+double doubleProp (const juce::ValueTree& t, const char* key, double fallback)
 {
-    return (float) (double) t.getProperty (key, (double) fallback);
+    return (double) t.getProperty (key, fallback);
+}
+
+/** A stored path value as a float in 0..1; false when it is not a finite number. */
+bool readUnit (const juce::ValueTree& t, const char* key, double fallback, float& result)
+{
+    const double v = doubleProp (t, key, fallback);
+    if (! std::isfinite (v))
+        return false;
+    result = (float) juce::jlimit (0.0, 1.0, v);
+    return true;
 }
 
 juce::String colourKey (int k) { return "colour" + juce::String (k); }
@@ -260,14 +270,10 @@ void Layout::fromTree (const juce::ValueTree& tree)
         {
             if ((int) points.size() >= maxPoints)
                 continue;
-            PathPoint p { floatProp (c, "t", 0.0f), floatProp (c, "x", 0.5f), floatProp (c, "y", 0.5f) };
             // A file may hold anything; the audio thread must only ever see finite 0..1 points.
-            if (! std::isfinite (p.t) || ! std::isfinite (p.x) || ! std::isfinite (p.y))
-                continue;
-            p.t = juce::jlimit (0.0f, 1.0f, p.t);
-            p.x = juce::jlimit (0.0f, 1.0f, p.x);
-            p.y = juce::jlimit (0.0f, 1.0f, p.y);
-            points.push_back (p);
+            PathPoint p;
+            if (readUnit (c, "t", 0.0, p.t) && readUnit (c, "x", 0.5, p.x) && readUnit (c, "y", 0.5, p.y))
+                points.push_back (p);
         }
     }
 
