@@ -1,6 +1,11 @@
 #include "synth/Settings.h"
 
+#include "synth/ParamId.h"
+#include "synth/Vocabulary.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
 
 namespace Orb
 {
@@ -15,11 +20,293 @@ Settings::Settings()
     morph.amt = 1.0f;
 }
 
-void ParamReader::bind (juce::AudioProcessorValueTreeState&) {}
+namespace
+{
+using Ref = ParamReader::Ref;
 
-void ParamReader::bindPath (juce::AudioProcessorValueTreeState&, int, PathRefs&) {}
+const char* const lfoNames[8] = { "shape", "sync", "rate", "div", "feel", "ks", "dest", "amt" };
+const char* const morphNames[18] = { "mode", "x",   "y",  "scan",  "pon", "pmode", "len", "sync", "rate",
+                                     "div",  "feel", "ks", "voice", "amt", "wx",    "wy",  "px",   "py" };
+const char* const mlfoNames[13] = { "wave", "rate", "sync", "div",  "feel", "delay", "ks",
+                                    "pmd",  "amd",  "wpmd", "wamd", "apmd", "aamd" };
+const char* const fxNames[8] = { "type", "p1", "p2", "p3", "mix", "sync", "time", "stime" };
+const char* const ringNames[12] = { "on", "inA", "inB", "tapA", "tapB", "blend", "offset", "dry", "gain", "dest", "amt", "mix" };
+const char* const instNames[3] = { "rmul", "detune", "trim" };
 
-void ParamReader::read (Settings&) const {}
+// An unbound value leaves its member as it is.
+inline void plain (Ref r, float& out)
+{
+    if (r != nullptr)
+        out = r->load (std::memory_order_relaxed);
+}
 
-void ParamReader::readPath (const PathRefs&, PathSettings&) {}
+inline int nearest (float v) { return (int) std::lrint (v); } // halves to even
+
+inline void index (Ref r, int& out)
+{
+    if (r != nullptr)
+        out = nearest (r->load (std::memory_order_relaxed));
+}
+
+inline void toggle (Ref r, bool& out)
+{
+    if (r != nullptr)
+        out = r->load (std::memory_order_relaxed) > 0.5f;
+}
+
+inline void isIndex (Ref r, int value, bool& out)
+{
+    if (r != nullptr)
+        out = nearest (r->load (std::memory_order_relaxed)) == value;
+}
+
+/** The rounded index clamped to a table of n entries, or -1 when unbound. */
+inline int entry (Ref r, int n)
+{
+    if (r == nullptr)
+        return -1;
+    return juce::jlimit (0, n - 1, nearest (r->load (std::memory_order_relaxed)));
+}
+
+inline void beats (Ref div, Ref feel, float& out)
+{
+    const int d = entry (div, numDivisions);
+    const int f = entry (feel, numFeels);
+    if (d >= 0 && f >= 0)
+        out = divisions[d].beats * feels[f].beats;
+}
+
+enum DefParam
+{
+    pWave, pRatio, pLevel, pVel, pA, pD, pS, pR, pType, pC1, pC2, pC3, pPms, pAms, pCms,
+    pLw, pLr, pLsync, pLdiv, pLd, pLks, pLp, pLa, pLt, pMat
+};
+} // namespace
+
+void ParamReader::bind (juce::AudioProcessorValueTreeState& state)
+{
+    for (int d = 0; d < 8; ++d)
+        for (int k = 0; k < numOpParams; ++k)
+            def[(size_t) d][(size_t) k] = state.getRawParameterValue (ParamId::op (d, opParamNames[k]));
+
+    for (int i = 0; i < 16; ++i)
+        for (int k = 0; k < 3; ++k)
+            inst[(size_t) i][(size_t) k] = state.getRawParameterValue (ParamId::inst (i, instNames[k]));
+
+    for (int k = 0; k < 32; ++k)
+        link[(size_t) k] = state.getRawParameterValue (ParamId::link (k));
+
+    for (int p = 0; p < 5; ++p)
+        bindPath (state, p, path[(size_t) p]);
+
+    for (int p = 0; p < 4; ++p)
+        for (int s = 0; s < 4; ++s)
+            for (int k = 0; k < 8; ++k)
+                fx[(size_t) (p * 4 + s)][(size_t) k] = state.getRawParameterValue (ParamId::fx (p, s, fxNames[k]));
+
+    for (int k = 0; k < 12; ++k)
+        ring[(size_t) k] = state.getRawParameterValue (ParamId::ring (ringNames[k]));
+    for (int k = 0; k < 18; ++k)
+        morph[(size_t) k] = state.getRawParameterValue (ParamId::morph (morphNames[k]));
+    for (int k = 0; k < 13; ++k)
+        mlfo[(size_t) k] = state.getRawParameterValue (ParamId::mlfo (mlfoNames[k]));
+
+    master = state.getRawParameterValue ("master");
+    bend = state.getRawParameterValue ("bend");
+
+    delayTimes(); // built here, so that no read on the audio thread has to build it
+}
+
+void ParamReader::bindPath (juce::AudioProcessorValueTreeState& state, int p, PathRefs& refs)
+{
+    const auto get = [&state, p] (const juce::String& name) { return state.getRawParameterValue (ParamId::path (p, name)); };
+
+    refs.level = get ("level");
+    refs.pan = get ("pan");
+    refs.drive = get ("drive");
+    refs.ft = get ("ft");
+    refs.cut = get ("cut");
+    refs.res = get ("res");
+    refs.kt = get ("kt");
+    refs.fenv = get ("fenv");
+    refs.fa = get ("fa");
+    refs.fd = get ("fd");
+    refs.fs = get ("fs");
+    refs.fr = get ("fr");
+    refs.aa = get ("aa");
+    refs.ad = get ("ad");
+    refs.as = get ("as");
+    refs.ar = get ("ar");
+
+    for (int n = 0; n < 2; ++n)
+    {
+        auto& l = refs.lfo[(size_t) n];
+        Ref* slots[8] = { &l.shape, &l.sync, &l.rate, &l.div, &l.feel, &l.ks, &l.dest, &l.amt };
+        for (int k = 0; k < 8; ++k)
+            *slots[k] = get ("l" + juce::String (n + 1) + "_" + lfoNames[k]);
+    }
+}
+
+void ParamReader::readPath (const PathRefs& refs, PathSettings& out)
+{
+    plain (refs.level, out.level);
+    plain (refs.pan, out.pan);
+    plain (refs.drive, out.drive);
+    index (refs.ft, out.ft);
+    plain (refs.cut, out.cut);
+    plain (refs.res, out.res);
+    plain (refs.kt, out.kt);
+    plain (refs.fenv, out.fenv);
+    plain (refs.fa, out.fa);
+    plain (refs.fd, out.fd);
+    plain (refs.fs, out.fs);
+    plain (refs.fr, out.fr);
+    plain (refs.aa, out.aa);
+    plain (refs.ad, out.ad);
+    plain (refs.as, out.as);
+    plain (refs.ar, out.ar);
+
+    for (size_t n = 0; n < 2; ++n)
+    {
+        const auto& r = refs.lfo[n];
+        auto& l = out.lfo[n];
+        index (r.shape, l.shape);
+        toggle (r.sync, l.sync);
+        plain (r.rate, l.rate);
+        beats (r.div, r.feel, l.beats);
+        toggle (r.ks, l.ks);
+        index (r.dest, l.dest);
+        plain (r.amt, l.amt);
+    }
+}
+
+void ParamReader::read (Settings& s) const
+{
+    for (size_t d = 0; d < 8; ++d)
+    {
+        const auto& r = def[d];
+        auto& o = s.def[d];
+        index (r[pWave], o.wave);
+        if (const int j = entry (r[pRatio], numRatios); j >= 0)
+            o.ratio = ratios[j];
+        plain (r[pLevel], o.level);
+        plain (r[pVel], o.vel);
+        plain (r[pA], o.a);
+        plain (r[pD], o.d);
+        plain (r[pS], o.s);
+        plain (r[pR], o.r);
+        index (r[pType], o.type);
+        plain (r[pC1], o.c1);
+        plain (r[pC2], o.c2);
+        plain (r[pC3], o.c3);
+        index (r[pMat], o.mat);
+        plain (r[pPms], o.pms);
+        plain (r[pAms], o.ams);
+        plain (r[pCms], o.cms);
+        index (r[pLw], o.lw);
+        plain (r[pLr], o.lr);
+        toggle (r[pLsync], o.lsync);
+        if (const int j = entry (r[pLdiv], numDivisions); j >= 0)
+            o.lbeats = divisions[j].beats * feels[0].beats; // the own LFO has no feel
+        plain (r[pLd], o.ld);
+        toggle (r[pLks], o.lks);
+        plain (r[pLp], o.lp);
+        plain (r[pLa], o.la);
+        plain (r[pLt], o.lt);
+    }
+
+    for (size_t i = 0; i < 16; ++i)
+    {
+        if (const int j = entry (inst[i][0], numRatioMultipliers); j >= 0)
+            s.inst[i].rmul = ratioMultipliers[j];
+        plain (inst[i][1], s.inst[i].detune);
+        plain (inst[i][2], s.inst[i].trim);
+    }
+
+    for (size_t k = 0; k < 32; ++k)
+        plain (link[k], s.link[k]);
+
+    // Seconds per beat; a tempo the host cannot give counts as 120 BPM, and below 20 as 20.
+    const double bpm = std::isfinite (s.bpm) ? s.bpm : 120.0;
+    const double secondsPerBeat = 60.0 / std::max (bpm, 20.0);
+    const auto& delays = delayTimes();
+
+    for (size_t p = 0; p < 4; ++p)
+    {
+        readPath (path[p], s.path[p]);
+        for (size_t slot = 0; slot < 4; ++slot)
+        {
+            const auto& r = fx[p * 4 + slot];
+            auto& o = s.fx[p * 4 + slot];
+            index (r[0], o.type);
+            plain (r[1], o.p1);
+            plain (r[2], o.p2);
+            plain (r[3], o.p3);
+            plain (r[4], o.mix);
+
+            bool synced = false;
+            toggle (r[5], synced);
+            if (synced)
+            {
+                if (const int j = entry (r[7], (int) delays.size()); j >= 0)
+                    o.seconds = (float) ((double) delays[(size_t) j].beats * secondsPerBeat);
+            }
+            else
+            {
+                plain (r[6], o.seconds);
+            }
+        }
+    }
+
+    auto& g = s.ring;
+    toggle (ring[0], g.on);
+    index (ring[1], g.inA);
+    index (ring[2], g.inB);
+    isIndex (ring[3], 1, g.tapA); // "After filter"
+    isIndex (ring[4], 1, g.tapB);
+    plain (ring[5], g.blend);
+    plain (ring[6], g.offset);
+    plain (ring[7], g.dry);
+    plain (ring[8], g.gain);
+    index (ring[9], g.dest);
+    plain (ring[10], g.amt);
+    plain (ring[11], g.mix);
+    readPath (path[4], s.ringPath);
+
+    auto& m = s.morph;
+    index (morph[0], m.mode);
+    plain (morph[1], m.x);
+    plain (morph[2], m.y);
+    plain (morph[3], m.scan);
+    toggle (morph[4], m.pon);
+    index (morph[5], m.pmode);
+    plain (morph[6], m.len);
+    toggle (morph[7], m.sync);
+    plain (morph[8], m.rate);
+    beats (morph[9], morph[10], m.beats);
+    toggle (morph[11], m.ks);
+    toggle (morph[12], m.voice);
+    plain (morph[13], m.amt);
+    plain (morph[14], m.wx);
+    plain (morph[15], m.wy);
+    plain (morph[16], m.px);
+    plain (morph[17], m.py);
+
+    auto& l = s.mlfo;
+    index (mlfo[0], l.wave);
+    plain (mlfo[1], l.rate);
+    toggle (mlfo[2], l.sync);
+    beats (mlfo[3], mlfo[4], l.beats);
+    plain (mlfo[5], l.delay);
+    toggle (mlfo[6], l.ks);
+    plain (mlfo[7], l.pmd);
+    plain (mlfo[8], l.amd);
+    plain (mlfo[9], l.wpmd);
+    plain (mlfo[10], l.wamd);
+    plain (mlfo[11], l.apmd);
+    plain (mlfo[12], l.aamd);
+
+    plain (master, s.master);
+    plain (bend, s.bendRange);
+}
 } // namespace Orb
