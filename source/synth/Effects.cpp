@@ -110,7 +110,7 @@ void FxSlot::resetFor (int type)
     clear (delayLeft);
     clear (delayRight);
     delayWrite = 0;
-    delaySmoothed = 0.0f;
+    delaySmoothed = 0.0;
 
     crushCountdown = 0;
     crushHeldLeft = crushHeldRight = 0.0f;
@@ -209,19 +209,18 @@ void FxSlot::process (float* left, float* right, int n, const FxSettings& fx)
 
         case FxType::Delay:
         {
-            const float target = std::clamp (fx.seconds * sr, 1.0f, (float) (delayMask - 2));
+            const double target = std::clamp ((double) (fx.seconds * sr), 1.0, (double) (delayMask - 2));
             const float fb = 0.92f * fx.p2;
             const float pp = fx.p3;
             for (int i = 0; i < n; ++i)
             {
-                if (delaySmoothed <= 0.0f)
+                if (delaySmoothed <= 0.0)
                     delaySmoothed = target;
                 else
-                    delaySmoothed += (target - delaySmoothed) * 0.0005f;
+                    delaySmoothed += (target - delaySmoothed) * 0.0005;
 
-                // Whole samples apart from the fraction, so long delays keep their precision.
                 const auto whole = (uint32_t) delaySmoothed;
-                const float frac = delaySmoothed - (float) whole;
+                const auto frac = (float) (delaySmoothed - (double) whole);
                 const uint32_t i0 = (delayWrite - whole) & delayMask;
                 const uint32_t i1 = (delayWrite - whole - 1) & delayMask;
                 const float yL = delayLeft[i0] * (1.0f - frac) + delayLeft[i1] * frac;

@@ -75,7 +75,7 @@ private:
     // Delay.
     std::vector<float> delayLeft, delayRight;
     uint32_t delayWrite = 0, delayMask = 0;
-    float delaySmoothed = 0.0f;
+    double delaySmoothed = 0.0; // in samples; double so long times settle exactly
 
     // Bit crusher.
     int crushCountdown = 0;
