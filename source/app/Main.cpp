@@ -1,0 +1,3 @@
+#include "app/VoicewellApp.h"
+
+START_JUCE_APPLICATION (VoicewellApp)

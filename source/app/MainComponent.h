@@ -1,0 +1,171 @@
+#pragma once
+
+#include "app/Entry.h"
+#include "app/Table.h"
+#include "app/VoiceView.h"
+#include "synth/ui/Look.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+/** Where exports go unless another folder is chosen: "Orbalin_X/DX7 Imports" in the user's
+    documents folder. Nothing is created. */
+juce::File defaultOutput();
+
+/** The librarian: the voice list with its table, search, ticks and copy marks, the controls,
+    the voice view, the keyboard and the log. The whole content of the main window, and in snapshot
+    mode the component rendered to a picture. Message thread only.
+
+    The list, the controls and the table are public so that the program's other parts and the
+    tests can drive them as the user would. */
+class Main : public juce::Component,
+             public juce::FileDragAndDropTarget,
+             public juce::TableListBoxModel
+{
+public:
+    /** live: true for the window, false for snapshot mode (no audio, no devices). */
+    explicit Main (bool live);
+    ~Main() override;
+
+    //==============================================================================
+    // The voice list.
+
+    /** Loads one file, or every .syx file under a folder, and appends its voices. Callers follow
+        with changed(). */
+    void add (const juce::File& fileOrFolder);
+
+    /** Marks copies, rebuilds the shown rows and refreshes the summaries. */
+    void changed();
+
+    /** Applies the search text; the highlighted entry stays highlighted when still shown. */
+    void rebuildView();
+
+    /** Indices into entries of the selected rows, in row order. */
+    std::vector<int> highlighted() const;
+
+    /** Index into entries of the last selected row, or -1 when nothing shown is selected. */
+    int highlightedEntry() const;
+
+    void removeHighlighted();
+    void clear();
+    void updateSummaries();
+
+    /** Synthesizer patches per bank, from the "Patches per bank" choice. */
+    int bankSize() const;
+
+    /** "Select all" (true) and "Deselect all" (false): the shown entries. */
+    void tickShown (bool ticked);
+
+    /** "Tick chosen" (true) and "Untick chosen" (false): the highlighted entries. */
+    void tickHighlighted (bool ticked);
+
+    /** Space in the table: ticks every highlighted entry when one of them is unticked, else
+        unticks them all. */
+    void toggleHighlighted();
+
+    void untickCopies();
+
+    /** A click on the tick box of a shown row, after the table's own selection handling. */
+    void tickClicked (int row);
+
+    /** add() for each file, then changed(); highlights row 0 when the list was empty before. */
+    void load (const juce::Array<juce::File>& files);
+
+    /** Appends one line to the log. */
+    void log (const juce::String& line);
+
+    /** Opens the chooser that adds banks (false) or one folder (true). */
+    void pick (bool folder);
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
+    void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
+    void backgroundClicked (const juce::MouseEvent&) override;
+    void sortOrderChanged (int columnId, bool isForwards) override;
+    juce::String getCellTooltip (int row, int columnId) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void deleteKeyPressed (int lastRowSelected) override;
+
+    //==============================================================================
+    Orb::UI::Look look;
+
+    std::vector<Entry> entries;
+    std::vector<int> view;          // indices into entries of the shown rows, in list order
+    juce::StringArray loadedFiles;  // full paths read successfully since the last "Clear"
+    int nextSerial = 0;
+
+    juce::File outputFolder;
+    bool dragOver = false;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::Rectangle<int> voicePanel, exportPanel, banksPanel, sysexPanel;
+
+    juce::TextButton addBanksButton { "Add banks..." }, addFolderButton { "Add a folder..." },
+        removeButton { "Remove" }, clearButton { "Clear" }, selectAllButton { "Select all" },
+        deselectAllButton { "Deselect all" }, tickButton { "Tick chosen" },
+        untickButton { "Untick chosen" }, untickCopiesButton { "Untick copies" },
+        outputFolderButton { "Output folder..." }, showButton { "Show" },
+        exportBanksButton { "Export Orbalin_X" }, exportSysexButton { "Export DX7 sysex" },
+        audioButton { "Audio and MIDI..." }, savePatchButton { "Save patch..." };
+
+    juce::ToggleButton effectsToggle { "Add chorus and reverb" }, levelToggle { "Level the patches" },
+        singlePatchesToggle { "Also write single .orbalin patches" },
+        singleVoicesToggle { "Also write single-voice .syx files" };
+
+    juce::Label countLabel, folderLabel, bankSummaryLabel, sysexSummaryLabel, sysexInfoLabel,
+        nameLabel, exportNameLabel, bankSizeLabel;
+
+    juce::TextEditor searchField, nameField, exportNameField, logView;
+    juce::ComboBox bankSizeBox;
+
+    Table table;
+    VoiceView voiceView;
+
+    juce::MidiKeyboardState keyboardState;
+    juce::MidiKeyboardComponent keyboard { keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard };
+    juce::TooltipWindow tooltips { this, 700 };
+
+private:
+    /** While one is alive, log lines wait and are appended in one piece when the last one goes:
+        a text editor appends one line in time proportional to all the text it already holds. */
+    struct LogBatch
+    {
+        explicit LogBatch (Main& m);
+        ~LogBatch();
+        Main& main;
+    };
+
+    struct SoundKeyHash
+    {
+        size_t operator() (const SoundKey& key) const noexcept;
+    };
+
+    int highlightedSerial() const;
+    void markCopies();
+    void changed (int keepSerial);
+    void rebuildView (int keepSerial);
+    void showHighlight();
+    void ticksChanged();
+    void flushLog();
+
+    bool liveMode = false;
+    std::unordered_set<juce::String> loadedPaths;                       // loadedFiles, for lookup
+    std::unordered_map<SoundKey, DX::Report, SoundKeyHash> reports;     // assessments by sound
+    int logHolds = 0;
+    juce::String pendingLog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Main)
+};

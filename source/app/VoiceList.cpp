@@ -1,0 +1,536 @@
+// Main's voice list: loading, copy marks, the search, sorting, ticks, removal and the summaries.
+
+#include "app/MainComponent.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace
+{
+const juce::String bankWildcards = "*.syx;*.SYX";
+
+bool matchesBankWildcard (const juce::String& fileName)
+{
+    const bool ignoreCase = ! juce::File::areFileNamesCaseSensitive();
+    for (const auto& pattern : juce::StringArray::fromTokens (bankWildcards, ";", {}))
+        if (fileName.matchesWildcard (pattern, ignoreCase))
+            return true;
+    return false;
+}
+
+/** Every bank file under folder, following symbolic links; a folder reached twice (a link
+    cycle, or two links to one place) is searched once. */
+void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std::set<std::string>& seen)
+{
+    std::error_code error;
+    const auto path = folder.getFullPathName().toStdString();
+    const auto real = std::filesystem::canonical (path, error);
+    if (! seen.insert (error ? path : real.string()).second)
+        return;
+
+    for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        if (item.isDirectory())
+            collectBanks (item.getFile(), found, seen);
+        else if (matchesBankWildcard (item.getFile().getFileName()))
+            found.add (item.getFile());
+    }
+}
+
+/** The search text, with a fast path for plain ASCII text over ASCII names; the answers are those
+    of juce::String::containsIgnoreCase. */
+class Needle
+{
+public:
+    explicit Needle (const juce::String& t) : text (t)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c >= 128)
+            {
+                ascii = false;
+                return;
+            }
+            folded.push_back (lower ((char) c));
+        }
+    }
+
+    bool isEmpty() const { return text.isEmpty(); }
+
+    bool foundIn (const juce::String& hay) const
+    {
+        if (! ascii)
+            return hay.containsIgnoreCase (text);
+
+        const char* h = hay.getCharPointer().getAddress();
+        const size_t n = folded.size();
+        for (const char* s = h; *s != 0; ++s)
+        {
+            if ((unsigned char) *s >= 128)
+                return hay.containsIgnoreCase (text);
+
+            size_t k = 0;
+            while (k < n && s[k] != 0 && (unsigned char) s[k] < 128 && lower (s[k]) == folded[k])
+                ++k;
+            if (k == n)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static char lower (char c) { return (c >= 'A' && c <= 'Z') ? (char) (c - 'A' + 'a') : c; }
+
+    juce::String text;
+    std::string folded;
+    bool ascii = true;
+};
+
+/** A rank per entry such that comparing ranks compares the texts in natural order, ignoring case.
+    Each distinct text is compared only with others, so many repeated names sort quickly. */
+template <typename TextOf>
+std::vector<int> naturalRanks (const std::vector<Entry>& entries, TextOf textOf)
+{
+    std::unordered_map<juce::String, int> idOf;
+    std::vector<juce::String> distinct;
+    std::vector<int> ids (entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& text = textOf (entries[i]);
+        auto found = idOf.emplace (text, (int) distinct.size());
+        if (found.second)
+            distinct.push_back (text);
+        ids[i] = found.first->second;
+    }
+
+    std::vector<int> order (distinct.size());
+    std::iota (order.begin(), order.end(), 0);
+    std::sort (order.begin(), order.end(),
+               [&] (int a, int b) { return distinct[(size_t) a].compareNatural (distinct[(size_t) b]) < 0; });
+
+    std::vector<int> rankOfId (distinct.size());
+    int rank = 0;
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        if (k > 0 && distinct[(size_t) order[k - 1]].compareNatural (distinct[(size_t) order[k]]) < 0)
+            ++rank;
+        rankOfId[(size_t) order[k]] = rank;
+    }
+
+    for (auto& id : ids)
+        id = rankOfId[(size_t) id];
+    return ids;
+}
+
+juce::String plural (int n, const juce::String& one, const juce::String& many)
+{
+    return juce::String (n) + " " + (n == 1 ? one : many);
+}
+
+juce::String summary (int ticked, int size, const juce::String& suffix)
+{
+    if (ticked == 0)
+        return "Nothing ticked";
+
+    const int full = ticked / size, rest = ticked % size;
+    const int banks = full + (rest > 0 ? 1 : 0);
+    juce::String text = juce::String (banks) + " bank" + (banks == 1 ? "" : "s") + ": ";
+    if (full > 0)
+        text << (full == 1 ? juce::String (size) : juce::String (full) + " x " + juce::String (size));
+    if (rest > 0)
+        text << (full > 0 ? " + " : "") << rest << suffix;
+    return text;
+}
+} // namespace
+
+size_t Main::SoundKeyHash::operator() (const SoundKey& key) const noexcept
+{
+    return std::hash<std::string_view>() (std::string_view (reinterpret_cast<const char*> (key.data()), key.size()));
+}
+
+//==============================================================================
+void Main::add (const juce::File& f)
+{
+    LogBatch batch (*this);
+
+    if (f.isDirectory())
+    {
+        juce::Array<juce::File> found;
+        std::set<std::string> seen;
+        collectBanks (f, found, seen);
+        found.sort();
+        for (const auto& file : found)
+            add (file);
+        return;
+    }
+
+    const auto path = f.getFullPathName();
+    if (loadedPaths.count (path) > 0)
+        return;
+
+    juce::String error;
+    const auto voices = DX::read (f, error);
+    if (voices.empty())
+    {
+        log (f.getFileName() + ": " + error);
+        return;
+    }
+
+    loadedFiles.add (path);
+    loadedPaths.insert (path);
+
+    const auto bank = f.getFileNameWithoutExtension();
+    entries.reserve (entries.size() + voices.size());
+    int number = 0;
+    for (const auto& voice : voices)
+    {
+        Entry e;
+        e.voice = voice;
+        e.bank = bank;
+        e.number = ++number;
+        e.serial = nextSerial++;
+        e.sound = soundKey (voice);
+
+        // The assessment ignores the name, so voices that sound the same share it.
+        auto known = reports.find (e.sound);
+        if (known == reports.end())
+            known = reports.emplace (e.sound, DX::assess (voice)).first;
+        e.report = known->second;
+
+        entries.push_back (std::move (e));
+    }
+
+    log (f.getFileName() + ": " + plural ((int) voices.size(), "voice", "voices"));
+}
+
+void Main::load (const juce::Array<juce::File>& files)
+{
+    LogBatch batch (*this);
+    const bool wasEmpty = entries.empty();
+    for (const auto& f : files)
+        add (f);
+    changed();
+    if (wasEmpty && ! view.empty())
+        table.selectRow (0);
+}
+
+void Main::markCopies()
+{
+    std::unordered_map<SoundKey, int, SoundKeyHash> first;
+    first.reserve (entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        auto found = first.emplace (entries[i].sound, (int) i);
+        if (found.second)
+            entries[i].copyOf.clear();
+        else
+            entries[i].copyOf = entries[(size_t) found.first->second].reference();
+    }
+}
+
+void Main::changed()
+{
+    changed (highlightedSerial());
+}
+
+void Main::changed (int keepSerial)
+{
+    markCopies();
+    rebuildView (keepSerial);
+    table.repaint();
+    updateSummaries();
+    repaint();
+}
+
+void Main::rebuildView()
+{
+    rebuildView (highlightedSerial());
+}
+
+void Main::rebuildView (int keepSerial)
+{
+    // Deselect while the rows still mean what they meant, so nothing unrelated is highlighted
+    // on the way and no selection outlives its row.
+    table.deselectAllRows();
+
+    const Needle needle (searchField.getText().trim());
+    view.clear();
+    view.reserve (entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& e = entries[i];
+        if (needle.isEmpty() || needle.foundIn (e.voice.name) || needle.foundIn (e.bank))
+            view.push_back ((int) i);
+    }
+
+    table.updateContent();
+
+    if (keepSerial >= 0)
+    {
+        for (size_t row = 0; row < view.size(); ++row)
+        {
+            if (entries[(size_t) view[row]].serial == keepSerial)
+            {
+                table.selectRow ((int) row);
+                break;
+            }
+        }
+    }
+
+    if (table.getNumSelectedRows() == 0)
+        showHighlight();
+}
+
+std::vector<int> Main::highlighted() const
+{
+    std::vector<int> result;
+    const auto rows = table.getSelectedRows();
+    for (int k = 0; k < rows.getNumRanges(); ++k)
+    {
+        const auto range = rows.getRange (k);
+        for (int row = range.getStart(); row < range.getEnd() && row < (int) view.size(); ++row)
+            if (row >= 0)
+                result.push_back (view[(size_t) row]);
+    }
+    return result;
+}
+
+int Main::highlightedEntry() const
+{
+    const int row = table.getLastRowSelected();
+    if (row < 0 || row >= (int) view.size())
+        return -1;
+    const int index = view[(size_t) row];
+    return index < (int) entries.size() ? index : -1;
+}
+
+int Main::highlightedSerial() const
+{
+    const int index = highlightedEntry();
+    return index >= 0 ? entries[(size_t) index].serial : -1;
+}
+
+//==============================================================================
+void Main::sortOrderChanged (int columnId, bool isForwards)
+{
+    if (columnId == 0 || columnId == 1)
+        return;
+
+    const int keep = highlightedSerial();
+    table.deselectAllRows();
+
+    std::vector<int> key;
+    switch (columnId)
+    {
+        case 3: key = naturalRanks (entries, [] (const Entry& e) -> const juce::String& { return e.voice.name; }); break;
+        case 4: key = naturalRanks (entries, [] (const Entry& e) -> const juce::String& { return e.bank; }); break;
+        default:
+            key.resize (entries.size());
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                const auto& e = entries[i];
+                key[i] = columnId == 5 ? e.number
+                       : columnId == 6 ? e.voice.algorithm
+                       : columnId == 7 ? e.severity()
+                                       : e.serial;
+            }
+            break;
+    }
+
+    // Serials are unique, so (key, serial) orders completely: backwards is the exact reverse.
+    std::vector<int> order (entries.size());
+    std::iota (order.begin(), order.end(), 0);
+    std::sort (order.begin(), order.end(), [&] (int a, int b)
+    {
+        const auto ka = key[(size_t) a], kb = key[(size_t) b];
+        return ka != kb ? ka < kb : entries[(size_t) a].serial < entries[(size_t) b].serial;
+    });
+    if (! isForwards)
+        std::reverse (order.begin(), order.end());
+
+    std::vector<Entry> sorted;
+    sorted.reserve (entries.size());
+    for (auto i : order)
+        sorted.push_back (std::move (entries[(size_t) i]));
+    entries = std::move (sorted);
+
+    changed (keep);
+}
+
+//==============================================================================
+void Main::ticksChanged()
+{
+    table.repaint();
+    updateSummaries();
+    repaint();
+}
+
+void Main::cellClicked (int row, int columnId, const juce::MouseEvent&)
+{
+    if (columnId == 1)
+        tickClicked (row);
+}
+
+void Main::tickClicked (int row)
+{
+    if (row < 0 || row >= (int) view.size())
+        return;
+
+    auto& clicked = entries[(size_t) view[(size_t) row]];
+    if (! table.isRowSelected (row) || table.getNumSelectedRows() < 2)
+    {
+        clicked.ticked = ! clicked.ticked;
+    }
+    else
+    {
+        const bool ticked = ! clicked.ticked;
+        for (auto i : highlighted())
+            entries[(size_t) i].ticked = ticked;
+    }
+    ticksChanged();
+}
+
+void Main::toggleHighlighted()
+{
+    const auto chosen = highlighted();
+    const bool anyUnticked = std::any_of (chosen.begin(), chosen.end(),
+                                          [this] (int i) { return ! entries[(size_t) i].ticked; });
+    for (auto i : chosen)
+        entries[(size_t) i].ticked = anyUnticked;
+    ticksChanged();
+}
+
+void Main::tickShown (bool ticked)
+{
+    for (auto i : view)
+        entries[(size_t) i].ticked = ticked;
+    ticksChanged();
+}
+
+void Main::tickHighlighted (bool ticked)
+{
+    for (auto i : highlighted())
+        entries[(size_t) i].ticked = ticked;
+    ticksChanged();
+}
+
+void Main::untickCopies()
+{
+    int n = 0;
+    for (auto& e : entries)
+    {
+        if (e.ticked && e.copyOf.isNotEmpty())
+        {
+            e.ticked = false;
+            ++n;
+        }
+    }
+    ticksChanged();
+    log ("Unticked " + plural (n, "copy.", "copies."));
+}
+
+//==============================================================================
+void Main::removeHighlighted()
+{
+    const auto chosen = highlighted();
+    if (chosen.empty())
+        return;
+
+    table.deselectAllRows();
+
+    // One pass that keeps the rest in order; erasing one by one would move the tail each time.
+    std::vector<bool> gone (entries.size(), false);
+    for (auto i : chosen)
+        gone[(size_t) i] = true;
+
+    size_t kept = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (gone[i])
+            continue;
+        if (kept != i)
+            entries[kept] = std::move (entries[i]);
+        ++kept;
+    }
+    entries.erase (entries.begin() + (std::ptrdiff_t) kept, entries.end());
+
+    changed (-1);
+    log ("Took " + plural ((int) chosen.size(), "voice", "voices") + " out of the list.");
+}
+
+void Main::clear()
+{
+    table.deselectAllRows();
+    entries.clear();
+    loadedFiles.clear();
+    loadedPaths.clear();
+    reports.clear();
+    changed (-1);
+    log ("Cleared the list.");
+}
+
+//==============================================================================
+int Main::bankSize() const
+{
+    const int id = bankSizeBox.getSelectedId();
+    if (id >= 1 && id <= 5)
+        return 32 << (id - 1);
+
+    const auto ticked = std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.ticked; });
+    return std::max (1, (int) ticked);
+}
+
+void Main::updateSummaries()
+{
+    const int t = (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.ticked; });
+    const int n = (int) entries.size();
+    const int v = (int) view.size();
+
+    countLabel.setText (juce::String (t) + " of " + juce::String (n) + " ticked"
+                            + (v != n ? ", " + juce::String (v) + " shown" : juce::String()),
+                        juce::dontSendNotification);
+
+    bankSummaryLabel.setText (summary (t, bankSize(), {}), juce::dontSendNotification);
+
+    const int rest = t % 32;
+    const auto suffix = rest != 0 ? " (+ " + juce::String (32 - rest) + " INIT VOICE)" : juce::String();
+    sysexSummaryLabel.setText (summary (t, 32, suffix), juce::dontSendNotification);
+
+    exportBanksButton.setEnabled (t > 0);
+    exportSysexButton.setEnabled (t > 0);
+}
+
+//==============================================================================
+Main::LogBatch::LogBatch (Main& m) : main (m)
+{
+    ++main.logHolds;
+}
+
+Main::LogBatch::~LogBatch()
+{
+    if (--main.logHolds == 0)
+        main.flushLog();
+}
+
+void Main::log (const juce::String& line)
+{
+    if (pendingLog.isNotEmpty() || ! logView.isEmpty())
+        pendingLog << "\n";
+    pendingLog << line;
+    if (logHolds == 0)
+        flushLog();
+}
+
+void Main::flushLog()
+{
+    if (pendingLog.isEmpty())
+        return;
+    logView.moveCaretToEnd();
+    logView.insertTextAtCaret (pendingLog);
+    pendingLog.clear();
+}

@@ -1,0 +1,148 @@
+#include "app/VoicewellApp.h"
+
+#include "app/MainComponent.h"
+#include "synth/ui/Theme.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+class Window : public juce::DocumentWindow
+{
+public:
+    Window()
+        : juce::DocumentWindow ("Voicewell", Orb::UI::Theme::bg, juce::DocumentWindow::allButtons, true)
+    {
+    }
+
+    void closeButtonPressed() override
+    {
+        juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    }
+};
+
+/** True when the file begins with the eight bytes that open every PNG image. */
+bool isPngImage (const juce::File& file)
+{
+    static const juce::uint8 signature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    juce::FileInputStream in (file);
+    juce::uint8 head[8] = {};
+    return in.openedOk() && in.read (head, 8) == 8 && std::memcmp (head, signature, 8) == 0;
+}
+
+/** Why the picture may not go to png, or an empty string. */
+juce::String refusal (const juce::File& png)
+{
+    if (png.isDirectory())
+        return "Won't replace " + png.getFullPathName() + ": it is a folder";
+    if (png.existsAsFile() && ! isPngImage (png))
+        return "Won't replace " + png.getFullPathName() + ": it isn't a PNG image";
+    return {};
+}
+} // namespace
+
+VoicewellApp::VoicewellApp() = default;
+
+VoicewellApp::~VoicewellApp()
+{
+    window = nullptr;
+}
+
+const juce::String VoicewellApp::getApplicationName()
+{
+    return "Voicewell";
+}
+
+const juce::String VoicewellApp::getApplicationVersion()
+{
+    return "0.2.0";
+}
+
+bool VoicewellApp::moreThanOneInstanceAllowed()
+{
+    return false;
+}
+
+void VoicewellApp::initialise (const juce::String& commandLine)
+{
+    const auto tokens = juce::StringArray::fromTokens (commandLine, true);
+    const int s = tokens.indexOf ("--snapshot");
+
+    if (s < 0 || s + 1 >= tokens.size())
+    {
+        openWindow();
+        return;
+    }
+
+    juce::StringArray sources;
+    for (int i = s + 2; i < tokens.size(); ++i)
+        sources.add (tokens[i]);
+
+    const auto error = snapshot (tokens[s + 1], sources);
+    if (error.isNotEmpty())
+    {
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        setApplicationReturnValue (1);
+    }
+    quit();
+}
+
+juce::String VoicewellApp::snapshot (const juce::String& pngArgument, const juce::StringArray& sources)
+{
+    const juce::File png (pngArgument.unquoted());
+    if (auto reason = refusal (png); reason.isNotEmpty())
+        return reason;
+
+    Main main (false);
+    juce::Array<juce::File> files;
+    for (const auto& source : sources)
+        files.add (juce::File (source.unquoted()));
+    main.load (files);
+    if (! main.view.empty())
+        main.table.selectRow (0);
+
+    const auto image = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
+    const auto cannotWrite = "Couldn't write " + png.getFullPathName();
+
+    // The picture goes to a file beside png and replaces it only once complete.
+    juce::TemporaryFile temporary (png, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk())
+            return cannotWrite;
+        juce::PNGImageFormat format;
+        if (! format.writeImageToStream (image, out))
+            return cannotWrite;
+        out.flush();
+        if (out.getStatus().failed())
+            return cannotWrite;
+    }
+
+    if (auto reason = refusal (png); reason.isNotEmpty())
+        return reason;
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return cannotWrite;
+    return {};
+}
+
+void VoicewellApp::openWindow()
+{
+    auto w = std::make_unique<Window>();
+    w->setUsingNativeTitleBar (true);
+    w->setContentOwned (new Main (true), true);
+    w->setResizable (true, false);
+    w->setResizeLimits (1100, 780, 4000, 3000);
+    w->centreWithSize (w->getWidth(), w->getHeight());
+    w->setVisible (true);
+    window = std::move (w);
+}
+
+void VoicewellApp::shutdown()
+{
+    window = nullptr;
+}
+
+void VoicewellApp::anotherInstanceStarted (const juce::String&)
+{
+}

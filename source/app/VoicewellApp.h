@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The program: one main window holding the librarian, or with "--snapshot <png> <files...>"
+    a picture of the librarian with those files loaded, written without opening a window. */
+class VoicewellApp : public juce::JUCEApplication
+{
+public:
+    VoicewellApp();
+    ~VoicewellApp() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+
+    /** Renders the librarian with the given DX7 files and folders loaded (quoted or not) and
+        writes the picture to png, replacing an existing PNG image there but nothing else.
+        Returns an empty string, or the one-line reason it wrote nothing. */
+    static juce::String snapshot (const juce::String& png, const juce::StringArray& sources);
+
+    juce::DocumentWindow* getWindow() const { return window.get(); }
+
+private:
+    void openWindow();
+
+    std::unique_ptr<juce::DocumentWindow> window;
+};

@@ -1,0 +1,140 @@
+#include "Librarian.h"
+
+using TestSupport::lines;
+using TestSupport::voice;
+
+namespace
+{
+using Loading = TestSupport::Librarian;
+
+TEST_F (Loading, FilesLoadInArgumentOrderWithOneLogLineEach)
+{
+    auto b = bank ("b.syx", { voice ("B ONE", 1), voice ("B TWO", 2), voice ("B THREE", 3) });
+    auto a = bank ("a.syx", { voice ("A ONE", 4), voice ("A TWO", 5) });
+    auto c = bank ("c.syx", { voice ("C ONE", 6) });
+    load ({ b, a, c });
+
+    EXPECT_EQ (names(), (std::vector<juce::String> { "B ONE", "B TWO", "B THREE", "A ONE", "A TWO", "C ONE" }));
+    EXPECT_EQ (serials(), (std::vector<int> { 0, 1, 2, 3, 4, 5 }));
+    EXPECT_EQ (main.entries[3].bank, "a");
+    EXPECT_EQ (main.entries[3].number, 1);
+    EXPECT_EQ (main.entries[4].number, 2);
+    for (const auto& e : main.entries)
+    {
+        EXPECT_TRUE (e.ticked);
+        EXPECT_EQ (e.convertedKey, -1);
+        EXPECT_FALSE (e.converted.isValid());
+    }
+    EXPECT_EQ (newLogLines(), lines ({ "b.syx: 3 voices", "a.syx: 2 voices", "c.syx: 1 voice" }));
+    EXPECT_EQ (main.loadedFiles, lines ({ b.getFullPathName(), a.getFullPathName(), c.getFullPathName() }));
+
+    // Loading into an empty list highlights the first row.
+    EXPECT_EQ (highlightedSerial(), 0);
+    EXPECT_EQ (main.nameField.getText(), "B ONE");
+    EXPECT_TRUE (main.nameField.isEnabled());
+}
+
+TEST_F (Loading, AFileThatFailsIsLoggedWithItsErrorAndCanBeAddedAgain)
+{
+    auto garbage = files["garbage.syx"];
+    garbage.replaceWithText ("not a dump");
+    auto missing = files["missing.syx"];
+    load ({ garbage, missing });
+
+    EXPECT_TRUE (main.entries.empty());
+    EXPECT_TRUE (main.loadedFiles.isEmpty());
+    EXPECT_EQ (newLogLines(),
+               lines ({ "garbage.syx: No DX7 voices found (expected a 32-voice bank or a single-voice dump)",
+                                    "missing.syx: Couldn't read the file" }));
+
+    TestSupport::writeVoices (garbage, { voice ("NOW GOOD", 1) });
+    load ({ garbage });
+    ASSERT_EQ (main.entries.size(), 1u);
+    EXPECT_EQ (newLogLines()[2], "garbage.syx: 1 voice");
+}
+
+TEST_F (Loading, ALoadedFileIsIgnoredUntilClearEvenAfterItsVoicesAreRemoved)
+{
+    auto a = bank ("a.syx", { voice ("ONE", 1), voice ("TWO", 2) });
+    load ({ a });
+    load ({ a });
+    EXPECT_EQ (main.entries.size(), 2u);
+    EXPECT_EQ (newLogLines().size(), 1);
+
+    main.table.selectRangeOfRows (0, 1);
+    main.removeHighlighted();
+    load ({ a });
+    EXPECT_TRUE (main.entries.empty());
+
+    main.clear();
+    load ({ a });
+    EXPECT_EQ (main.entries.size(), 2u);
+    EXPECT_EQ (serials(), (std::vector<int> { 2, 3 })) << "serials are never reused";
+    EXPECT_EQ (newLogLines(), lines ({ "a.syx: 2 voices", "Took 2 voices out of the list.",
+                                                   "Cleared the list.", "a.syx: 2 voices" }));
+}
+
+TEST_F (Loading, AFolderLoadsItsBanksInPathOrderWithNestedAndHiddenOnes)
+{
+    bank ("set/b.SYX", { voice ("B", 1) });
+    bank ("set/a.syx", { voice ("A", 2) });
+    bank ("set/.hidden.syx", { voice ("HIDDEN", 3) });
+    bank ("set/deeper/z.syx", { voice ("DEEP", 4) });
+    bank ("set/c.Syx", { voice ("MIXED CASE", 5) });
+    bank ("set/notes.txt", { voice ("TEXT", 6) });
+    files["set/empty"].createDirectory();
+
+    load ({ files["set"] });
+
+    std::vector<juce::String> expected { "HIDDEN", "A", "B", "DEEP" };
+    if (! juce::File::areFileNamesCaseSensitive())
+        expected = { "HIDDEN", "A", "B", "MIXED CASE", "DEEP" };
+    EXPECT_EQ (names(), expected);
+    EXPECT_EQ (newLogLines(), lines ({ ".hidden.syx: 1 voice", "a.syx: 1 voice", "b.SYX: 1 voice",
+                                                   "z.syx: 1 voice" }));
+}
+
+TEST_F (Loading, AFolderWithoutBanksAddsNothingAndLogsNothing)
+{
+    files["nothing/inside"].createDirectory();
+    files["nothing/readme.txt"].replaceWithText ("hello");
+    load ({ files["nothing"] });
+    EXPECT_TRUE (main.entries.empty());
+    EXPECT_TRUE (newLogLines().isEmpty());
+}
+
+TEST_F (Loading, SymbolicLinksAreFollowedWithoutLoopingOnCycles)
+{
+    bank ("lib/one.syx", { voice ("ONE", 1) });
+    bank ("elsewhere/two.syx", { voice ("TWO", 2) });
+    ASSERT_TRUE (files["lib"].createSymbolicLink (files["lib/loop"], true));       // lib/loop -> lib
+    ASSERT_TRUE (files["elsewhere"].createSymbolicLink (files["lib/out"], true));  // lib/out -> elsewhere
+    ASSERT_TRUE (files["lib"].createSymbolicLink (files["elsewhere/back"], true)); // and back again
+
+    load ({ files["lib"] });
+
+    EXPECT_EQ (names(), (std::vector<juce::String> { "ONE", "TWO" }));
+    EXPECT_EQ (main.entries[1].bank, "two");
+}
+
+TEST_F (Loading, ASingleFileIsReadWhateverItsExtension)
+{
+    auto dump = bank ("voice.bin", { voice ("ANY NAME", 7) });
+    load ({ dump });
+    ASSERT_EQ (main.entries.size(), 1u);
+    EXPECT_EQ (main.entries[0].bank, "voice");
+    EXPECT_EQ (newLogLines(), lines ({ "voice.bin: 1 voice" }));
+}
+
+TEST_F (Loading, TheLogStartsWithTheIntroductionAndPutsEachLaterLineOnItsOwnLine)
+{
+    const auto intro = juce::String ("Add DX7 .syx banks, or drop files and folders on the window. Choose a voice and "
+                                     "play the keyboard (or a MIDI keyboard) to hear it as Orbalin_X; tick the ones you "
+                                     "want and export them as Orbalin_X banks or DX7 sysex.");
+    EXPECT_EQ (main.logView.getText(), intro);
+
+    main.log ("one");
+    main.log ("two");
+    EXPECT_EQ (main.logView.getText(), intro + "\none\ntwo");
+}
+} // namespace
