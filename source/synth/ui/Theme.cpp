@@ -17,10 +17,15 @@ namespace
         return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow (x, 1.0f / 2.4f) - 0.055f;
     }
 
+    // NaN (from infinite weights) ends up as 0 rather than an undefined byte.
+    float clamp01 (float x)
+    {
+        return x >= 0.0f ? (x <= 1.0f ? x : 1.0f) : 0.0f;
+    }
+
     juce::uint8 toByte (float linear)
     {
-        const float c = juce::jlimit (0.0f, 1.0f, toGamma (juce::jlimit (0.0f, 1.0f, linear)));
-        return (juce::uint8) std::lround (c * 255.0f);
+        return (juce::uint8) std::lround (clamp01 (toGamma (clamp01 (linear))) * 255.0f);
     }
 }
 
@@ -79,7 +84,7 @@ juce::Colour mixOklab (juce::Colour a, juce::Colour b, float t)
     const juce::Colour colours[] { a, b };
     const float weights[] { 1.0f - t, t };
     const float alpha = a.getFloatAlpha() + (b.getFloatAlpha() - a.getFloatAlpha()) * t;
-    return blendOklab (colours, weights, 2).withAlpha (alpha);
+    return blendOklab (colours, weights, 2).withAlpha (clamp01 (alpha));
 }
 
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& title, float radius)

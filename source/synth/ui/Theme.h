@@ -33,7 +33,8 @@ namespace Theme
 // used as given; with no colours or a weight sum below 1e-6 it gives Theme::muted.
 juce::Colour blendOklab (const juce::Colour* colours, const float* weights, int count);
 
-// a at t = 0, b at t = 1 (t is not clamped), mixed in Oklab; alpha runs linearly.
+// a at t = 0, b at t = 1 (t is not clamped), mixed in Oklab; alpha runs
+// linearly and is clamped to 0..1.
 juce::Colour mixOklab (juce::Colour a, juce::Colour b, float t);
 
 // A rounded panel with a soft top gradient, an outline and an optional title.
