@@ -169,6 +169,9 @@ Main::Main (bool live) : liveMode (live)
     tickButton.onClick = [this] { tickHighlighted (true); };
     untickButton.onClick = [this] { tickHighlighted (false); };
     untickCopiesButton.onClick = [this] { untickCopies(); };
+    outputFolderButton.onClick = [this] { chooseOutputFolder(); };
+    showButton.onClick = [this] { showOutputFolder(); };
+    exportSysexButton.onClick = [this] { confirmThen (sysexTargets(), [this] { exportSysex(); }); };
 
     keyboard.setAvailableRange (24, 96);
     keyboard.setOctaveForMiddleC (4);

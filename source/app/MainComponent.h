@@ -7,6 +7,7 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -80,6 +81,34 @@ public:
 
     /** Opens the chooser that adds banks (false) or one folder (true). */
     void pick (bool folder);
+
+    //==============================================================================
+    // Exports, patch saving and the output folder (MainExport.cpp).
+
+    /** The export-name field as the stem of every export file name. */
+    juce::String base() const;
+
+    /** Copies of the ticked voices, in list order. */
+    std::vector<DX::Voice> tickedVoices() const;
+
+    /** What "Export DX7 sysex" would write for the ticked voices. */
+    juce::Array<juce::File> sysexTargets() const;
+
+    /** Runs then at once when none of the targets exists; otherwise asks in the "Replace what's
+        there?" box, and runs it after "Replace". */
+    void confirmThen (const juce::Array<juce::File>& targets, std::function<void()> then);
+
+    /** "Export DX7 sysex" once confirmed: writes the banks (and single voices) at once. */
+    void exportSysex();
+
+    /** "Output folder...": a chooser for the folder exports go to. */
+    void chooseOutputFolder();
+
+    /** Where both exports go from now on; the folder label shows it. */
+    void setOutputFolder (const juce::File& folder);
+
+    /** "Show": creates the output folder when missing and shows it in the file manager. */
+    void showOutputFolder();
 
     //==============================================================================
     void paint (juce::Graphics&) override;

@@ -12,8 +12,9 @@ namespace ExportTestKit
 struct TempFolder
 {
     TempFolder()
+        // Tests run in parallel processes: the name must be unique before it exists.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("voicewell-export-test", {}, false))
+                      .getChildFile ("voicewell-export-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
