@@ -241,9 +241,8 @@ void Main::changed()
 void Main::changed (int keepSerial)
 {
     markCopies();
-    rebuildView (keepSerial);
+    rebuildView (keepSerial);  // ends with updateSummaries()
     table.repaint();
-    updateSummaries();
     repaint();
 }
 
@@ -284,6 +283,9 @@ void Main::rebuildView (int keepSerial)
 
     if (table.getNumSelectedRows() == 0)
         showHighlight();
+
+    // The count says how many rows are shown, so it follows every rebuild, searches included.
+    updateSummaries();
 }
 
 std::vector<int> Main::highlighted() const

@@ -76,6 +76,12 @@ protected:
         return i < 0 ? -1 : main.entries[(size_t) i].serial;
     }
 
-    void search (const juce::String& text) { main.searchField.setText (text, true); }
+    /** Types into the search field (the field reports changes asynchronously, so the change is
+        handed on here at once). */
+    void search (const juce::String& text)
+    {
+        main.searchField.setText (text, false);
+        main.searchField.onTextChange();
+    }
 };
 } // namespace TestSupport

@@ -1,0 +1,79 @@
+#include "app/MainComponent.h"
+#include "app/VoicewellApp.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The application object as the program makes it, without the program's message loop. Each
+    test is a process of its own, and asking the application to quit ends that loop for good. */
+class Application : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs a display";
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        app = std::make_unique<VoicewellApp>();
+    }
+
+    void TearDown() override
+    {
+        if (app != nullptr)
+            app->shutdown();
+        app = nullptr;
+        juce::JUCEApplicationBase::createInstance = nullptr;
+    }
+
+    Main* content() const
+    {
+        auto* window = app->getWindow();
+        return window == nullptr ? nullptr : dynamic_cast<Main*> (window->getContentComponent());
+    }
+
+    std::unique_ptr<VoicewellApp> app;
+};
+
+TEST_F (Application, TheWindowOpensTitledVoicewellAt1180By860AndQuitsOnItsCloseButton)
+{
+    EXPECT_EQ (app->getApplicationName(), "Voicewell");
+    EXPECT_EQ (app->getApplicationVersion(), "0.2.0");
+    EXPECT_FALSE (app->moreThanOneInstanceAllowed());
+
+    app->initialise ({});
+    auto* window = app->getWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Voicewell");
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+    EXPECT_TRUE (window->isResizable());
+    ASSERT_NE (content(), nullptr);
+    EXPECT_EQ (content()->getWidth(), 1180);
+    EXPECT_EQ (content()->getHeight(), 860);
+    EXPECT_TRUE (content()->audioButton.isEnabled());
+    EXPECT_EQ (window->getConstrainer()->getMinimumWidth(), 1100);
+    EXPECT_EQ (window->getConstrainer()->getMaximumHeight(), 3000);
+
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    window->closeButtonPressed();
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    app->shutdown();
+    EXPECT_EQ (app->getWindow(), nullptr);
+}
+
+TEST_F (Application, ArgumentsWithoutASnapshotPathOpenTheWindowAndLoadNothing)
+{
+    for (const auto* commandLine : { "bank.syx --other", "--snapshot", "\"--snapshot\" out.png" })
+    {
+        app->initialise (commandLine);
+        ASSERT_NE (content(), nullptr) << commandLine;
+        EXPECT_TRUE (content()->entries.empty()) << commandLine;
+        EXPECT_EQ (juce::StringArray::fromLines (content()->logView.getText()).size(), 1) << commandLine;
+        app->shutdown();
+    }
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}
+} // namespace
