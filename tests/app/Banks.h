@@ -36,8 +36,9 @@ struct TempFolder
 {
     TempFolder()
     {
+        // Test processes run side by side, so the name is unique rather than merely unused.
         dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("voicewell-app-test", {}, false);
+                  .getChildFile ("voicewell-app-test-" + juce::Uuid().toString());
         dir.createDirectory();
     }
     ~TempFolder() { dir.deleteRecursively (false); }
