@@ -1,0 +1,267 @@
+#pragma once
+
+#include "synth/Effects.h"
+#include "synth/EngineDsp.h"
+#include "synth/Routing.h"
+#include "synth/Settings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace Orb
+{
+/**
+    The synthesizer's sound engine: 16 voices of matrix phase modulation, four output
+    paths and a ring-modulator path per voice, morphing, four effect slots per path and
+    the master stage. Driven entirely by its owner, from one thread at a time; it takes
+    no lock and allocates nothing outside prepare(). Large: hold it by value or on the heap.
+*/
+class Engine
+{
+public:
+    static constexpr int numVoices = 16;
+    static constexpr int numSlots = 16;
+    static constexpr int numPaths = 4;
+    static constexpr int ringPath = 4;
+    static constexpr int maxModes = 16;
+    static constexpr int combSize = 4096;
+    static constexpr int scopeSize = 2048;
+    static constexpr int controlPeriod = 32;
+
+    /** Values for the editor, written by the rendering thread and read without locks. */
+    struct Display
+    {
+        Display() noexcept;
+
+        std::atomic<float> morphX, morphY;
+        std::atomic<float> weights[numPaths];
+        std::atomic<int> activeVoices;
+        std::atomic<bool> morphLive;
+        std::atomic<float> voiceX[numVoices], voiceY[numVoices];
+        std::atomic<bool> voiceOn[numVoices];
+        float scope[scopeSize];
+        std::atomic<int> scopePos;
+        std::atomic<float> cpu;
+        std::atomic<float> mlfoPhase, mlfoValue;
+        std::atomic<float> ownLfoPhase[numSlots], ownLfoValue[numSlots];
+    };
+
+    /** Envelope coefficients of one path: the filter envelope at control rate, the amp envelope at sample rate. */
+    struct PathCoefs
+    {
+        EnvCoefs filter, amp;
+    };
+
+    /** One path LFO: phase, sample-and-hold value and the smooth-random segment. */
+    struct PathLfo
+    {
+        float phase = 0.0f, held = 0.0f, start = 0.0f, target = 0.0f;
+    };
+
+    /** One output path of one voice (A to D, then the ring path). */
+    struct PathState
+    {
+        Envelope filterEnv, ampEnv;
+        Svf filter;
+        Svf vowel[3];
+        float comb[combSize] = {};
+        int combIndex = 0;
+        float combDelay = 100.0f;
+        PathLfo lfo[2];
+        float levelGain = 0.0f, leftGain = 0.707f, rightGain = 0.707f;
+        float tapIn = 0.0f, tapPost = 0.0f, out = 0.0f;
+
+        // Bookkeeping for skipping work that cannot change the sound.
+        bool quiet = true;          // every filter state is zero
+        bool combDirty = false;     // the comb buffer may hold non-zero samples
+        float keyCut = -1.0f, keyExp = 0.0f, keyFc = 0.0f;
+        float keyFilterFc = -1.0f, keyRes = -1.0f;
+        float keyVowelFc = -1.0f, keyVowelR = -1.0f;
+        float keyPan = 2.0f;
+    };
+
+    /** The two resonator banks of a modal operator. */
+    struct ModalBank
+    {
+        alignas (16) float y1A[maxModes] = {}, y2A[maxModes] = {}, c1A[maxModes] = {}, c2A[maxModes] = {},
+                           gainA[maxModes] = {}, sinA[maxModes] = {};
+        alignas (16) float y1B[maxModes] = {}, y2B[maxModes] = {}, c1B[maxModes] = {}, c2B[maxModes] = {},
+                           inB[maxModes] = {}, gainB[maxModes] = {};
+        int modeCount = 0;
+    };
+
+    /** Inputs last used for an operator's costly coefficients; equal inputs give equal coefficients. */
+    struct OpCache
+    {
+        float pitchExp = 1.0e30f, pitchFactor = 1.0f;
+        float tableF = -1.0f;
+        int tableWave = -1;
+        float toneF = -1.0f, toneExp = 1.0e30f, toneC2 = -1.0f;
+        float pluckF = -1.0f, pluckB = 1.0e30f, pluckC2 = -1.0f;
+        float modalF = -1.0f, modalS = -1.0f, modalC1 = -1.0f, modalC2 = -1.0f;
+        int modalMat = -1;
+    };
+
+    struct Voice
+    {
+        bool active = false, gate = false;
+        int note = -1;
+        float velocity = 1.0f, freqHz = 440.0f;
+        uint32_t age = 0;
+
+        double phase[numSlots] = {}; // cycles, on a 2^-32 grid
+        float out[numSlots] = {}, y1[numSlots] = {}, y2[numSlots] = {}, level[numSlots] = {};
+        double inc[numSlots] = {};
+        uint32_t phaseStep[numSlots] = {}; // inc as a 32-bit fixed-point step
+        const float* table[numSlots] = {};
+        Envelope env[numSlots];
+
+        Svf wfFilter[numSlots];
+        float wfGain[numSlots] = {};
+
+        float* string = nullptr; // 16 segments of stringLen samples, owned by the engine
+        int writeIndex[numSlots] = {};
+        float period[numSlots] = {}, readDelay[numSlots] = {}, loopGain[numSlots] = {}, loopCoef[numSlots] = {},
+              loopState[numSlots] = {}, excite[numSlots] = {}, inputGain[numSlots] = {};
+        Svf pluckFilter[numSlots];
+
+        ModalBank modal[numSlots];
+        PathState paths[5];
+        float weights[numPaths] = {};
+
+        float envTime = 0.0f, cyclePhase = 0.0f, morphX = 0.5f, morphY = 0.5f;
+
+        float mlfoPhase = 0.0f, mlfoTime = 0.0f, mlfoHeld = 0.0f, mlfoPitch = 0.0f, mlfoValue = 0.0f,
+              ampCut = 0.0f, ampCutTarget = 0.0f, ampCutStep = 0.0f;
+
+        float ownPhase[numSlots] = {}, ownHeld[numSlots] = {}, ownValue[numSlots] = {}, ownAmp[numSlots] = {},
+              ownAmpStep[numSlots] = {};
+        float ownTime = 0.0f;
+
+        // Bookkeeping for skipping work that cannot change the sound.
+        bool stringDirty[numSlots] = {};
+        bool drivenDirty[numSlots] = {};
+        OpCache cache[numSlots];
+        int keyNote = -1000;
+        float keyBend = 0.0f;
+    };
+
+    Engine();
+    ~Engine();
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
+
+    /** Sizes every buffer and resets every voice; before the first render and after any change of rate or block size. */
+    void prepare (double sampleRate, int maxBlock);
+
+    void noteOn (int note, float velocity, const Settings&, const Routing&);
+    void noteOff (int note);
+
+    /** Cuts every voice at once and resets it as a fresh voice; effect tails keep ringing. */
+    void allNotesOff();
+
+    /** Writes numSamples stereo samples, overwriting both arrays. */
+    void render (float* left, float* right, int numSamples, const Settings&, const Routing&);
+
+    int activeVoices() const noexcept;
+
+    /** Reseeds the engine's only noise source, for reproducible renders. */
+    void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
+
+    /** With false, the engine also does the work that cannot change its output (for comparison in tests). */
+    void setShortcuts (bool on) noexcept { shortcuts = on; }
+
+    /** The four path weights of a morph position (scan mode looks at the scan position only). */
+    static void weightsFor (float x, float y, const Settings::Morph& morph, float weights[numPaths]) noexcept;
+
+    /** Advances one morph-path clock by dt seconds and gives the path position. */
+    static void advancePath (float& time, float& phase, bool gate, float dt, const Settings& settings,
+                             const Routing& routing, bool global, float& outX, float& outY) noexcept;
+
+    Display display;
+
+    /** Written by the owner between render calls: pitch bend in semitones, mod wheel and pressure 0..1. */
+    float bend = 0.0f, wheel = 0.0f, pressure = 0.0f;
+
+    const Voice& voice (int index) const noexcept { return voices[index & (numVoices - 1)]; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getStringLength() const noexcept { return stringLen; }
+    int getBusLength() const noexcept { return busLen; }
+
+private:
+    /** Voices rendered side by side. */
+    static constexpr int maxLanes = 4;
+    using PathInputs = float[numPaths][controlPeriod];
+
+    /** What one render call needs from the snapshot and routing, worked out once per call. */
+    struct Plan
+    {
+        bool ringLive = false;
+        bool ringOn = false;
+        bool acyclic = true;
+        int type[numSlots] = {};
+        float selfAmount[numSlots] = {};
+        float modAmount[numSlots][32] = {};
+    };
+
+    // Note handling (Engine.cpp)
+    void resetVoice (Voice&) noexcept;
+    void clearSlot (Voice&, int slot) noexcept;
+    void clearPathFilters (PathState&) noexcept;
+    void pluck (Voice&, int slot, float brightness);
+    void strike (Voice&, int slot) noexcept;
+    static bool ringIsLive (const Settings&, const Routing&) noexcept;
+    float nextRandom() noexcept { return random.nextFloat() * 2.0f - 1.0f; }
+
+    // Render loop, control tick and display (EngineRender.cpp)
+    void makePlan (const Settings&, const Routing&) noexcept;
+    void control (const Settings&, const Routing&);
+    void publish (const Settings&, bool pathRuns, float kx, float ky);
+    void renderGroup (Voice* const* group, int n, int start, int count, const Settings&, const Routing&);
+    void masterStage (float* left, float* right, int start, int count, const Settings&) noexcept;
+
+    // Operators and per-voice modulation (EngineOperators.cpp)
+    void advanceLfo (Voice&, const Settings&, float dt) noexcept;
+    void advanceOwnLfos (Voice&, const Settings&, const Routing&, float dt) noexcept;
+    void updateTables (Voice&, const Settings&, const Routing&) noexcept;
+    float tickOperator (Voice&, int slot, int type, float pm, float fb, float amp) noexcept;
+    void runOperators (Voice* const* group, int n, int count, const Settings&, const Routing&, PathInputs* pathIn) noexcept;
+
+    // Output paths and ring modulator (EnginePaths.cpp)
+    void controlPath (const PathSettings&, const PathCoefs&, PathState&, float note, float dt, double bpm) noexcept;
+    float tickPath (const PathSettings&, const PathCoefs&, PathState&, float input) noexcept;
+    void runPaths (Voice* const* group, int n, int start, int count, const Settings&, const Routing&,
+                   PathInputs* pathIn) noexcept;
+
+    // Morph (EngineMorph.cpp)
+    void morphVoice (Voice&, const Settings&, const Routing&, bool pathRuns, float kx, float ky, float dt) noexcept;
+
+    double sampleRate = 48000.0;
+    int stringLen = 4096;
+    int stringMask = 4095;
+    Voice voices[numVoices];
+    FxSlot fx[numPaths][4];
+    std::vector<float> buses; // A..D left, then A..D right, busLen samples each
+    int busLen = 0;
+    EnvCoefs opEnv[numSlots];
+    PathCoefs pathCoefs[5];
+    float ringMix = 0.5f;
+    float dcCoef[2] = { 0.999f, 0.999f }, dcX1[2] = {}, dcY1[2] = {};
+    juce::Random random;
+    uint32_t noteCounter = 0;
+    int controlCountdown = 0;
+    float globalEnvTime = 0.0f, globalCyclePhase = 0.0f, globalPathX = 0.5f, globalPathY = 0.5f;
+    float globalMlfoPhase = 0.0f, globalOwnPhase[8] = {};
+    int displayCountdown = 0;
+
+    std::vector<float> strings;    // 16 voices x 16 slots x stringLen
+    std::vector<float> burst;      // scratch for the pluck burst
+    double ringSmoothing = 0.0;    // 1 - exp(-1 / (0.02 sampleRate))
+    float ringWet[controlPeriod] = {}, ringDry[controlPeriod] = {}, ringOver[controlPeriod] = {};
+    Plan plan;
+    bool shortcuts = true;
+};
+} // namespace Orb

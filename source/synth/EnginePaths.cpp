@@ -1,0 +1,455 @@
+#include "synth/Engine.h"
+
+#include "synth/Vocabulary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orb
+{
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+constexpr int combMask = Engine::combSize - 1;
+
+const float vowels[5][3] = {
+    { 730.0f, 1090.0f, 2440.0f }, // A
+    { 530.0f, 1840.0f, 2480.0f }, // E
+    { 270.0f, 2290.0f, 3010.0f }, // I
+    { 570.0f, 840.0f, 2410.0f },  // O
+    { 300.0f, 870.0f, 2240.0f },  // U
+};
+
+/** A path's filter state, held in locals while a block runs. */
+struct FilterState
+{
+    Svf main;
+    Svf vowel[3];
+    float* comb = nullptr;
+    int combIndex = 0;
+    float combDelay = 0.0f;
+
+    template <int Type>
+    void load (Engine::PathState& p) noexcept
+    {
+        if (Type >= LowPass && Type <= Notch)
+            main = p.filter;
+        if (Type == Vowel)
+            for (int i = 0; i < 3; ++i)
+                vowel[i] = p.vowel[i];
+        if (Type == Comb)
+        {
+            comb = p.comb;
+            combIndex = p.combIndex;
+            combDelay = p.combDelay;
+        }
+    }
+
+    template <int Type>
+    void store (Engine::PathState& p) const noexcept
+    {
+        if (Type >= LowPass && Type <= Notch)
+            p.filter = main;
+        if (Type == Vowel)
+            for (int i = 0; i < 3; ++i)
+                p.vowel[i] = vowel[i];
+        if (Type == Comb)
+        {
+            p.combIndex = combIndex;
+            p.combDirty = true;
+        }
+    }
+};
+
+/** The filter of one path for one sample, by filter type. */
+template <int Type>
+inline float filterStep (FilterState& f, float x, float combFeedback) noexcept
+{
+    switch (Type)
+    {
+        case LowPass:
+            f.main.step (x);
+            return f.main.low;
+        case BandPass:
+            f.main.step (x);
+            return f.main.k * f.main.band;
+        case HighPass:
+            f.main.step (x);
+            return x - f.main.k * f.main.band - f.main.low;
+        case Notch:
+            f.main.step (x);
+            return x - f.main.k * f.main.band;
+        case Comb:
+        {
+            float pos = (float) f.combIndex - f.combDelay;
+            if (pos < 0.0f)
+                pos += (float) Engine::combSize;
+            const int i = (int) pos;
+            const float t = pos - (float) i;
+            const float a = f.comb[i & combMask];
+            const float r = a + (f.comb[(i + 1) & combMask] - a) * t;
+            const float y = combFeedback * r + x;
+            f.comb[f.combIndex] = y;
+            f.combIndex = (f.combIndex + 1) & combMask;
+            return 0.5f * y;
+        }
+        case Vowel:
+        {
+            for (auto& v : f.vowel)
+                v.step (x);
+            const float k = f.vowel[0].k;
+            return (k * f.vowel[0].band + 0.6f * k * f.vowel[1].band + 0.35f * k * f.vowel[2].band) * 4.0f;
+        }
+        default:
+            return x;
+    }
+}
+
+/** One voice's part in a path block. */
+struct PathLane
+{
+    Engine::PathState* p;
+    const float* in;
+    float* out;
+    float* tapIn;
+    float* tapPost;
+};
+
+/** One path for N voices over a stretch of samples: drive, filter, amp envelope, level. */
+template <int Type, bool Drive, int N>
+void runPathLanes (const PathSettings& ps, const EnvCoefs amp, const PathLane* lanes, int count) noexcept
+{
+    const float drive = ps.drive;
+    const float driveNorm = Drive ? std::sqrt (drive) : 1.0f;
+    const float feedback = std::min (ps.res, 0.97f);
+    FilterState f[N];
+    Envelope env[N];
+    bool held[N];
+    float levelGain[N];
+
+    for (int l = 0; l < N; ++l)
+    {
+        f[l].template load<Type> (*lanes[l].p);
+        env[l] = lanes[l].p->ampEnv;
+        held[l] = env[l].settled (amp);
+        levelGain[l] = lanes[l].p->levelGain;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            const float input = lanes[l].in[i];
+            const float x = Drive ? fastTanh (input * drive) / driveNorm : input;
+            const float y = filterStep<Type> (f[l], x, feedback);
+            const float post = y * (held[l] ? env[l].level : env[l].step (amp));
+            lanes[l].tapIn[i] = input;
+            lanes[l].tapPost[i] = post;
+            lanes[l].out[i] = post * levelGain[l];
+        }
+    }
+
+    for (int l = 0; l < N; ++l)
+    {
+        auto& p = *lanes[l].p;
+        f[l].template store<Type> (p);
+        p.ampEnv = env[l];
+        if (count > 0)
+        {
+            p.tapIn = lanes[l].tapIn[count - 1];
+            p.tapPost = lanes[l].tapPost[count - 1];
+            p.out = lanes[l].out[count - 1];
+        }
+    }
+}
+
+template <int Type, bool Drive>
+void runPathCount (const PathSettings& ps, const EnvCoefs& amp, const PathLane* lanes, int n, int count) noexcept
+{
+    switch (n)
+    {
+        case 1: runPathLanes<Type, Drive, 1> (ps, amp, lanes, count); break;
+        case 2: runPathLanes<Type, Drive, 2> (ps, amp, lanes, count); break;
+        case 3: runPathLanes<Type, Drive, 3> (ps, amp, lanes, count); break;
+        default: runPathLanes<Type, Drive, 4> (ps, amp, lanes, count); break;
+    }
+}
+
+template <bool Drive>
+void runPathType (const PathSettings& ps, const EnvCoefs& amp, const PathLane* lanes, int n, int count) noexcept
+{
+    switch (ps.ft)
+    {
+        case LowPass: runPathCount<LowPass, Drive> (ps, amp, lanes, n, count); break;
+        case BandPass: runPathCount<BandPass, Drive> (ps, amp, lanes, n, count); break;
+        case HighPass: runPathCount<HighPass, Drive> (ps, amp, lanes, n, count); break;
+        case Notch: runPathCount<Notch, Drive> (ps, amp, lanes, n, count); break;
+        case Comb: runPathCount<Comb, Drive> (ps, amp, lanes, n, count); break;
+        case Vowel: runPathCount<Vowel, Drive> (ps, amp, lanes, n, count); break;
+        default: runPathCount<Off, Drive> (ps, amp, lanes, n, count); break;
+    }
+}
+
+void runPathBlock (const PathSettings& ps, const EnvCoefs& amp, const PathLane* lanes, int n, int count) noexcept
+{
+    if (n <= 0)
+        return;
+    if (ps.drive > 1.01f)
+        runPathType<true> (ps, amp, lanes, n, count);
+    else
+        runPathType<false> (ps, amp, lanes, n, count);
+}
+
+template <int Type>
+float tickFilter (Engine::PathState& p, float x, float feedback) noexcept
+{
+    FilterState f;
+    f.load<Type> (p);
+    const float y = filterStep<Type> (f, x, feedback);
+    f.store<Type> (p);
+    return y;
+}
+
+inline float ringInput (const Settings::Ring& ring, float j, float m) noexcept
+{
+    return ((m + j) * 0.5f * ring.dry + (1.0f - ring.dry) * (ring.blend * j * (m + 0.5f) + (1.0f - ring.blend) * 2.0f * j * m))
+           * ring.gain;
+}
+} // namespace
+
+void Engine::controlPath (const PathSettings& ps, const PathCoefs& coefs, PathState& p, float note, float dt,
+                          double bpm) noexcept
+{
+    float cutoff = 0.0f, resonance = 0.0f, levelFactor = 1.0f, pan = 0.0f;
+    for (int l = 0; l < 2; ++l)
+    {
+        const auto& ls = ps.lfo[l];
+        if (std::fabs (ls.amt) < 1.0e-6f)
+            continue;
+        auto& lfo = p.lfo[l];
+        const float rate = ls.sync ? (float) ((bpm / 60.0) / std::max ((double) ls.beats, 0.01)) : ls.rate;
+        lfo.phase += rate * dt;
+        if (lfo.phase >= 1.0f)
+        {
+            lfo.phase = fractionOf (lfo.phase);
+            lfo.start = lfo.target;
+            lfo.target = nextRandom();
+            lfo.held = nextRandom();
+        }
+        const float u = pathLfoShape (ls.shape, lfo.phase, lfo.held, lfo.start, lfo.target) * ls.amt;
+        switch (ls.dest)
+        {
+            case 0: cutoff += 36.0f * u; break;
+            case 1: resonance += 0.5f * u; break;
+            case 2: levelFactor *= std::max (1.0f + u, 0.0f); break;
+            case 3: pan += u; break;
+            default: break;
+        }
+    }
+
+    const float sr = (float) sampleRate;
+    const bool cached = shortcuts;
+    const float fenvLevel = p.filterEnv.step (coefs.filter);
+
+    const float octaves = (cutoff + (note - 60.0f) * ps.kt + fenvLevel * ps.fenv) / 12.0f;
+    if (! cached || ps.cut != p.keyCut || octaves != p.keyExp)
+    {
+        p.keyCut = ps.cut;
+        p.keyExp = octaves;
+        p.keyFc = juce::jlimit (20.0f, 0.45f * sr, ps.cut * std::exp2 (octaves));
+    }
+    const float fc = p.keyFc;
+    const float r = juce::jlimit (0.0f, 0.98f, ps.res + resonance);
+
+    if (! cached || fc != p.keyFilterFc || r != p.keyRes)
+    {
+        p.keyFilterFc = fc;
+        p.keyRes = r;
+        p.filter.setCoefs (std::tan (pi * fc / sr), 2.0f - 2.0f * r);
+    }
+
+    if (ps.ft == Comb)
+        p.combDelay = juce::jlimit (2.0f, 4000.0f, sr / fc);
+
+    if (ps.ft == Vowel && (! cached || fc != p.keyVowelFc || r != p.keyVowelR))
+    {
+        p.keyVowelFc = fc;
+        p.keyVowelR = r;
+        const float position = juce::jlimit (0.0f, 4.0f, std::log (fc / 40.0f) / 5.857933f * 4.0f);
+        const int i = std::min ((int) position, 3);
+        const float t = position - (float) i;
+        const float k = 2.0f - 2.0f * std::min (0.27f * r + 0.7f, 0.96f);
+        for (int f = 0; f < 3; ++f)
+        {
+            const float hz = juce::jlimit (10.0f, 0.45f * sr, (1.0f - t) * vowels[i][f] + t * vowels[i + 1][f]);
+            p.vowel[f].setCoefs (std::tan (pi * hz / sr), k);
+        }
+    }
+
+    p.levelGain = levelFactor * ps.level;
+
+    const float position = juce::jlimit (-1.0f, 1.0f, ps.pan + pan);
+    if (! cached || position != p.keyPan)
+    {
+        p.keyPan = position;
+        const float angle = (position + 1.0f) * pi / 4.0f;
+        p.leftGain = std::cos (angle);
+        p.rightGain = std::sin (angle);
+    }
+}
+
+float Engine::tickPath (const PathSettings& ps, const PathCoefs& coefs, PathState& p, float input) noexcept
+{
+    const float x = ps.drive > 1.01f ? fastTanh (input * ps.drive) / std::sqrt (ps.drive) : input;
+    const float feedback = std::min (ps.res, 0.97f);
+    float y;
+    switch (ps.ft)
+    {
+        case LowPass: y = tickFilter<LowPass> (p, x, feedback); break;
+        case BandPass: y = tickFilter<BandPass> (p, x, feedback); break;
+        case HighPass: y = tickFilter<HighPass> (p, x, feedback); break;
+        case Notch: y = tickFilter<Notch> (p, x, feedback); break;
+        case Comb: y = tickFilter<Comb> (p, x, feedback); break;
+        case Vowel: y = tickFilter<Vowel> (p, x, feedback); break;
+        default: y = x; break;
+    }
+    p.tapIn = input;
+    p.tapPost = y * p.ampEnv.step (coefs.amp);
+    p.out = p.tapPost * p.levelGain;
+    return p.out;
+}
+
+void Engine::runPaths (Voice* const* group, int n, int start, int count, const Settings& settings,
+                       const Routing& routing, PathInputs* pathIn) noexcept
+{
+    const auto& ring = settings.ring;
+    const bool ringLive = plan.ringLive;
+    const int inA = ring.inA & 3, inB = ring.inB & 3, dest = ring.dest & 3;
+
+    float outs[maxLanes][numPaths][controlPeriod];
+    float tapIn[maxLanes][numPaths][controlPeriod];
+    float tapPost[maxLanes][numPaths][controlPeriod];
+    float ringOut[maxLanes][controlPeriod];
+    bool sounding[maxLanes][numPaths];
+
+    if (! shortcuts)
+    {
+        // Literal order: every path of the voice sample by sample, then the ring path.
+        for (int l = 0; l < n; ++l)
+        {
+            auto& v = *group[l];
+            const float inputGain = 0.4f + 0.6f * v.velocity;
+            for (int i = 0; i < count; ++i)
+            {
+                for (int k = 0; k < numPaths; ++k)
+                {
+                    outs[l][k][i] = tickPath (settings.path[(size_t) k], pathCoefs[k], v.paths[k],
+                                              pathIn[l][k][i] * inputGain * 0.7f);
+                    tapIn[l][k][i] = v.paths[k].tapIn;
+                    tapPost[l][k][i] = v.paths[k].tapPost;
+                }
+                ringOut[l][i] = 0.0f;
+                if (ringLive)
+                {
+                    const float j = ring.tapA ? tapPost[l][inA][i] : tapIn[l][inA][i];
+                    const float m = (ring.tapB ? tapPost[l][inB][i] : tapIn[l][inB][i]) + ring.offset;
+                    ringOut[l][i] = tickPath (settings.ringPath, pathCoefs[ringPath], v.paths[ringPath], ringInput (ring, j, m))
+                                    * ring.amt * ringWet[i];
+                }
+            }
+            for (int k = 0; k < numPaths; ++k)
+            {
+                v.paths[k].quiet = false;
+                sounding[l][k] = true;
+            }
+        }
+    }
+    else
+    {
+        float in[maxLanes][controlPeriod];
+        PathLane lanes[maxLanes];
+        for (int k = 0; k < numPaths; ++k)
+        {
+            int running = 0;
+            for (int l = 0; l < n; ++l)
+            {
+                auto& v = *group[l];
+                auto& p = v.paths[k];
+                if (! routing.outUsed[(size_t) k] && p.quiet)
+                {
+                    // Nothing feeds it and its filters are empty: only the amp envelope moves.
+                    p.ampEnv.advance (pathCoefs[k].amp, count);
+                    p.tapIn = p.tapPost = p.out = 0.0f;
+                    sounding[l][k] = false;
+                    continue;
+                }
+                const float inputGain = 0.4f + 0.6f * v.velocity;
+                for (int i = 0; i < count; ++i)
+                    in[running][i] = pathIn[l][k][i] * inputGain * 0.7f;
+                lanes[running] = PathLane { &p, in[running], outs[l][k], tapIn[l][k], tapPost[l][k] };
+                ++running;
+                p.quiet = false;
+                sounding[l][k] = true;
+            }
+            runPathBlock (settings.path[(size_t) k], pathCoefs[k].amp, lanes, running, count);
+        }
+
+        if (ringLive)
+        {
+            float r[maxLanes][controlPeriod], ringTapIn[maxLanes][controlPeriod], ringTapPost[maxLanes][controlPeriod];
+            PathLane ringLanes[maxLanes];
+            for (int l = 0; l < n; ++l)
+            {
+                const float* ja = ring.tapA ? tapPost[l][inA] : tapIn[l][inA];
+                const float* mb = ring.tapB ? tapPost[l][inB] : tapIn[l][inB];
+                for (int i = 0; i < count; ++i)
+                    r[l][i] = ringInput (ring, ja[i], mb[i] + ring.offset);
+                auto& p = group[l]->paths[ringPath];
+                p.quiet = false;
+                ringLanes[l] = PathLane { &p, r[l], ringOut[l], ringTapIn[l], ringTapPost[l] };
+            }
+            runPathBlock (settings.ringPath, pathCoefs[ringPath].amp, ringLanes, n, count);
+            for (int l = 0; l < n; ++l)
+                for (int i = 0; i < count; ++i)
+                    ringOut[l][i] = ringOut[l][i] * ring.amt * ringWet[i];
+        }
+    }
+
+    for (int l = 0; l < n; ++l)
+    {
+        const auto& v = *group[l];
+        for (int k = 0; k < numPaths; ++k)
+        {
+            const bool withRing = ringLive && k == dest;
+            if (! sounding[l][k] && ! withRing)
+                continue;
+            if (! sounding[l][k])
+                std::fill_n (outs[l][k], count, 0.0f);
+
+            const auto& p = v.paths[k];
+            const float w = v.weights[k], lg = p.leftGain, rg = p.rightGain;
+            const float* const o = outs[l][k];
+            float* const left = buses.data() + (size_t) k * (size_t) busLen + (size_t) start;
+            float* const right = buses.data() + (size_t) (k + numPaths) * (size_t) busLen + (size_t) start;
+            if (withRing)
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    const float s = o[i] * ringDry[i] * w + ringOut[l][i] * ((1.0f - w) * ringOver[i] + w);
+                    left[i] += lg * s;
+                    right[i] += rg * s;
+                }
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    const float s = o[i] * ringDry[i] * w;
+                    left[i] += lg * s;
+                    right[i] += rg * s;
+                }
+            }
+        }
+    }
+}
+} // namespace Orb

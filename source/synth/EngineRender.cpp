@@ -1,0 +1,295 @@
+#include "synth/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orb
+{
+namespace
+{
+inline float noteFrequency (int note, float bend) noexcept
+{
+    return (float) (440.0 * std::exp2 ((note - 69 + (double) bend) / 12.0));
+}
+} // namespace
+
+void Engine::makePlan (const Settings& settings, const Routing& routing) noexcept
+{
+    plan.ringOn = settings.ring.on;
+    plan.ringLive = ringIsLive (settings, routing);
+
+    int position[numSlots];
+    std::fill (std::begin (position), std::end (position), -1);
+    const int numOrder = juce::jlimit (0, numSlots, routing.numOrder);
+    for (int k = 0; k < numOrder; ++k)
+        position[routing.order[k] & 15] = k;
+
+    plan.acyclic = true;
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& slot = routing.slots[s];
+        if (! slot.used)
+            continue;
+        const auto& d = settings.def[slot.def & 7];
+        opEnv[s] = EnvCoefs::make (d.a, d.d, d.s, d.r, sampleRate);
+        plan.type[s] = juce::jlimit (0, 3, d.type);
+        plan.selfAmount[s] = slot.selfLink >= 0 ? settings.link[slot.selfLink & 31] : 0.0f;
+        for (int j = 0; j < slot.numMods; ++j)
+        {
+            plan.modAmount[s][j] = settings.link[slot.modLink[j] & 31];
+            const int src = position[slot.modSrc[j] & 15];
+            if (src < 0 || src >= position[s])
+                plan.acyclic = false;
+        }
+    }
+
+    for (int p = 0; p < 5; ++p)
+    {
+        const auto& ps = p < numPaths ? settings.path[p] : settings.ringPath;
+        pathCoefs[p].filter = EnvCoefs::make (ps.fa, ps.fd, ps.fs, ps.fr, sampleRate / controlPeriod);
+        pathCoefs[p].amp = EnvCoefs::make (ps.aa, ps.ad, ps.as, ps.ar, sampleRate);
+    }
+}
+
+void Engine::render (float* left, float* right, int numSamples, const Settings& settings, const Routing& routing)
+{
+    if (numSamples <= 0)
+        return;
+    if (busLen <= 0) // not prepared
+    {
+        std::fill_n (left, numSamples, 0.0f);
+        std::fill_n (right, numSamples, 0.0f);
+        return;
+    }
+
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+
+    makePlan (settings, routing);
+    const float ringTarget = plan.ringLive ? settings.ring.mix : 0.5f;
+    const float smoothing = (float) ringSmoothing;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int chunk = std::min (numSamples - done, busLen);
+        for (int b = 0; b < 8; ++b)
+            std::fill_n (buses.data() + (size_t) b * (size_t) busLen, chunk, 0.0f);
+
+        for (int j = 0; j < chunk;)
+        {
+            if (controlCountdown <= 1)
+            {
+                control (settings, routing);
+                controlCountdown = controlPeriod + 1;
+            }
+            const int count = std::min (chunk - j, controlCountdown - 1);
+            controlCountdown -= count;
+
+            for (int i = 0; i < count; ++i)
+            {
+                ringMix = ringMix + (ringTarget - ringMix) * smoothing;
+                ringWet[i] = std::min (2.0f * ringMix, 1.0f);
+                ringDry[i] = std::min (2.0f * (1.0f - ringMix), 1.0f);
+                ringOver[i] = std::max (2.0f * ringMix - 1.0f, 0.0f);
+            }
+
+            Voice* group[maxLanes];
+            int n = 0;
+            for (auto& v : voices)
+            {
+                if (! v.active)
+                    continue;
+                group[n++] = &v;
+                if (n == maxLanes)
+                {
+                    renderGroup (group, n, j, count, settings, routing);
+                    n = 0;
+                }
+            }
+            if (n > 0)
+                renderGroup (group, n, j, count, settings, routing);
+
+            j += count;
+        }
+
+        for (int p = 0; p < numPaths; ++p)
+        {
+            float* const l = buses.data() + (size_t) p * (size_t) busLen;
+            float* const r = buses.data() + (size_t) (p + numPaths) * (size_t) busLen;
+            for (int s = 0; s < 4; ++s)
+                fx[p][s].process (l, r, chunk, settings.fx[p * 4 + s]);
+        }
+
+        masterStage (left + done, right + done, 0, chunk, settings);
+        done += chunk;
+    }
+
+    const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
+    const float load = (float) (elapsed / ((double) numSamples / sampleRate));
+    display.cpu.exchange (0.9f * display.cpu.load() + 0.1f * load);
+}
+
+void Engine::renderGroup (Voice* const* group, int n, int start, int count, const Settings& settings,
+                          const Routing& routing)
+{
+    PathInputs pathIn[maxLanes];
+    for (int l = 0; l < n; ++l)
+        for (auto& row : pathIn[l])
+            std::fill_n (row, count, 0.0f);
+    runOperators (group, n, count, settings, routing, pathIn);
+    runPaths (group, n, start, count, settings, routing, pathIn);
+}
+
+void Engine::masterStage (float* left, float* right, int start, int count, const Settings& settings) noexcept
+{
+    const float g = 3.0f * settings.master;
+    const float* bus[8];
+    for (int b = 0; b < 8; ++b)
+        bus[b] = buses.data() + (size_t) b * (size_t) busLen + (size_t) start;
+
+    int pos = display.scopePos.load (std::memory_order_relaxed) & (scopeSize - 1);
+    for (int j = 0; j < count; ++j)
+    {
+        float out[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* const* in = bus + c * numPaths;
+            const float x = g * (in[0][j] + in[1][j] + in[2][j] + in[3][j]);
+            const float y = dcCoef[c] * dcY1[c] + x - dcX1[c];
+            dcX1[c] = x;
+            dcY1[c] = y;
+            out[c] = fastTanh (y) * 0.89f;
+        }
+        left[j] = out[0];
+        right[j] = out[1];
+        display.scope[pos] = (out[0] + out[1]) / 2.0f;
+        pos = (pos + 1) & (scopeSize - 1);
+    }
+    display.scopePos.store (pos, std::memory_order_relaxed);
+}
+
+void Engine::control (const Settings& settings, const Routing& routing)
+{
+    const float dt = (float) (controlPeriod / sampleRate);
+    const auto& morph = settings.morph;
+
+    bool anyGate = false;
+    for (const auto& v : voices)
+        anyGate = anyGate || v.gate;
+
+    const bool pathRuns = morph.pon && morph.mode == 0 && routing.numPoints >= 2;
+    if (pathRuns)
+        advancePath (globalEnvTime, globalCyclePhase, anyGate, dt, settings, routing, true, globalPathX, globalPathY);
+
+    const auto& ml = settings.mlfo;
+    const float mlfoRate = ml.sync ? (float) ((settings.bpm / 60.0) / std::max ((double) ml.beats, 0.01)) : ml.rate;
+    globalMlfoPhase = fractionOf (globalMlfoPhase + mlfoRate * dt);
+    for (int d = 0; d < 8; ++d)
+    {
+        const auto& def = settings.def[d];
+        const float rate = def.lsync ? (float) ((settings.bpm / 60.0) / std::max ((double) def.lbeats, 0.01)) : def.lr;
+        globalOwnPhase[d] = fractionOf (globalOwnPhase[d] + rate * dt);
+    }
+
+    const float kx = juce::jlimit (0.0f, 1.0f, morph.x + wheel * morph.wx + pressure * morph.px);
+    const float ky = juce::jlimit (0.0f, 1.0f, morph.y + wheel * morph.wy + pressure * morph.py);
+
+    for (auto& v : voices)
+    {
+        if (! v.active)
+            continue;
+
+        if (! shortcuts || v.note != v.keyNote || bend != v.keyBend)
+        {
+            v.keyNote = v.note;
+            v.keyBend = bend;
+            v.freqHz = noteFrequency (v.note, bend);
+        }
+
+        advanceLfo (v, settings, dt);
+        advanceOwnLfos (v, settings, routing, dt);
+        updateTables (v, settings, routing);
+
+        const float note = (float) v.note;
+        for (int p = 0; p < numPaths; ++p)
+            controlPath (settings.path[p], pathCoefs[p], v.paths[p], note, dt, settings.bpm);
+        if (plan.ringOn)
+            controlPath (settings.ringPath, pathCoefs[ringPath], v.paths[ringPath], note, dt, settings.bpm);
+
+        morphVoice (v, settings, routing, pathRuns, kx, ky, dt);
+
+        // The ring path holds the voice only while the ring modulator is live: otherwise its envelope never moves.
+        bool ended = true;
+        for (int p = 0; p < numPaths; ++p)
+            ended = ended && v.paths[p].ampEnv.idle();
+        if (plan.ringLive)
+            ended = ended && v.paths[ringPath].ampEnv.idle();
+        if (ended)
+        {
+            v.active = false;
+            v.note = -1;
+        }
+    }
+
+    const int before = displayCountdown--;
+    if (before <= 1)
+    {
+        displayCountdown = std::max (1, (int) (sampleRate * 0.03125 / 40.0));
+        publish (settings, pathRuns, kx, ky);
+    }
+}
+
+void Engine::publish (const Settings& settings, bool pathRuns, float kx, float ky)
+{
+    const auto& morph = settings.morph;
+    int count = 0, newest = -1;
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const auto& v = voices[i];
+        display.voiceOn[i].exchange (v.active);
+        if (! v.active)
+            continue;
+        display.voiceX[i].exchange (v.morphX);
+        display.voiceY[i].exchange (v.morphY);
+        ++count;
+        if (newest < 0 || v.age > voices[newest].age)
+            newest = i;
+    }
+    display.activeVoices.exchange (count);
+
+    float x, y, w[numPaths];
+    bool live;
+    if (newest >= 0)
+    {
+        const auto& v = voices[newest];
+        display.mlfoPhase.exchange (v.mlfoPhase);
+        display.mlfoValue.exchange (v.mlfoValue);
+        for (int s = 0; s < numSlots; ++s)
+        {
+            display.ownLfoPhase[s].exchange (v.ownPhase[s]);
+            display.ownLfoValue[s].exchange (v.ownValue[s]);
+        }
+        x = v.morphX;
+        y = v.morphY;
+        std::copy (std::begin (v.weights), std::end (v.weights), w);
+        live = true;
+    }
+    else
+    {
+        x = kx;
+        y = ky;
+        live = pathRuns && morph.pmode == 1 && ! morph.ks;
+        if (live)
+        {
+            x = kx + morph.amt * (globalPathX - kx);
+            y = ky + morph.amt * (globalPathY - ky);
+        }
+        weightsFor (x, y, morph, w);
+    }
+
+    display.morphX.exchange (x);
+    display.morphY.exchange (y);
+    for (int k = 0; k < numPaths; ++k)
+        display.weights[k].exchange (w[k]);
+    display.morphLive.exchange (live);
+}
+} // namespace Orb
