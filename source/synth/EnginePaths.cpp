@@ -377,8 +377,11 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                 auto& p = v.paths[k];
                 if (! routing.outUsed[(size_t) k] && p.quiet)
                 {
-                    // Nothing feeds it and its filters are empty: only the amp envelope moves.
+                    // Nothing feeds it and its filters are empty: only the amp envelope moves, and the comb's
+                    // write position, on which the rounding of its read position depends.
                     p.ampEnv.advance (pathCoefs[k].amp, count);
+                    if (settings.path[(size_t) k].ft == Comb)
+                        p.combIndex = (p.combIndex + count) & combMask;
                     p.tapIn = p.tapPost = p.out = 0.0f;
                     sounding[l][k] = false;
                     continue;
