@@ -203,6 +203,26 @@ inline double peakFrequency (const std::vector<float>& x, size_t from, int order
     return (best + shift) * binHz;
 }
 
+/** Fundamental of a harmonic sound: the lowest spectral peak at least a fifth as strong as the strongest. */
+inline double fundamental (const std::vector<float>& x, size_t from, int order, double rate, double lo = 20.0)
+{
+    const auto mag = spectrum (x, from, order);
+    const double binHz = rate / (double) (1 << order);
+    float top = 0.0f;
+    for (size_t b = 1; b < mag.size(); ++b)
+        if (b * binHz >= lo)
+            top = std::max (top, mag[b]);
+    for (int b = 1; b + 1 < (int) mag.size(); ++b)
+    {
+        if (b * binHz < lo || mag[(size_t) b] < 0.2f * top || mag[(size_t) b] < mag[(size_t) b - 1] || mag[(size_t) b] < mag[(size_t) b + 1])
+            continue;
+        const double a = mag[(size_t) b - 1], m = mag[(size_t) b], c = mag[(size_t) b + 1];
+        const double denom = a - 2.0 * m + c;
+        return (b + (denom != 0.0 ? 0.5 * (a - c) / denom : 0.0)) * binHz;
+    }
+    return 0.0;
+}
+
 /** Level of a sine of frequency hz in x (correlation over the stretch), as an amplitude. */
 inline double toneLevel (const std::vector<float>& x, size_t from, size_t count, double hz, double rate)
 {
