@@ -48,6 +48,16 @@ struct Patch
         compile();
     }
 
+    Patch (const Patch& other) { *this = other; }
+
+    Patch& operator= (const Patch& other)
+    {
+        settings = other.settings;
+        layout = other.layout;
+        routing = other.routing != nullptr ? std::make_unique<Orb::Routing> (*other.routing) : nullptr;
+        return *this;
+    }
+
     static void flatPath (Orb::PathSettings& p)
     {
         p.ft = Orb::Off;
