@@ -3,6 +3,8 @@
 #include "synth/Vocabulary.h"
 #include "synth/WaveBank.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -198,11 +200,13 @@ void runWave (const Lane* lanes, int s, const OpShared& op) noexcept
     }
 }
 
-template <int N, bool Self>
+/** Mod: something feeds the string (modulators or feedback); without, the output tap stays put. */
+template <int N, bool Self, bool Mod>
 void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int mask) noexcept
 {
     float* buf[N];
-    int w[N], di[N];
+    int w[N], di[N], ti[N];
+    Lagrange tapRead[N] = {};
     float y1[N], y2[N], own[N], ownStep[N], level[N], loop[N], coef[N], loopGain[N], excite[N], inputGain[N],
         period[N];
     Lagrange loopRead[N] = {};
@@ -230,6 +234,9 @@ void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int 
         excite[l] = v.excite[s];
         inputGain[l] = v.inputGain[s];
         period[l] = v.period[s];
+        const float tap = std::max (2.0f, period[l] * (1.0f + juce::jlimit (-0.95f, 0.95f, 0.0f)));
+        ti[l] = (int) tap;
+        tapRead[l] = Lagrange (tap - (float) ti[l]);
         env[l] = v.env[s];
         held[l] = env[l].settled (ec);
         f[l] = v.pluckFilter[s];
@@ -248,11 +255,22 @@ void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int 
 
             const float y = loopRead[l].read (buf[l], w[l] - di[l], mask);
             loop[l] += (y - loop[l]) * coef[l];
-            buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l] + excite[l] * pm * inputGain[l]);
+            if (Mod)
+                buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l] + excite[l] * pm * inputGain[l]);
+            else
+                buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l]);
             w[l] = (w[l] + 1) & mask;
 
-            const float bendBy = juce::jlimit (-0.95f, 0.95f, (1.0f - excite[l]) * pm + fb);
-            const float z = lagrangeRead (buf[l], w[l], std::max (2.0f, period[l] * (1.0f + bendBy)), mask);
+            float z;
+            if (Mod)
+            {
+                const float bendBy = juce::jlimit (-0.95f, 0.95f, (1.0f - excite[l]) * pm + fb);
+                z = lagrangeRead (buf[l], w[l], std::max (2.0f, period[l] * (1.0f + bendBy)), mask);
+            }
+            else
+            {
+                z = tapRead[l].read (buf[l], w[l] - ti[l], mask);
+            }
             const float r = amp * z * level[l];
             f[l].step (r);
             y2[l] = y1[l];
@@ -276,7 +294,8 @@ void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int 
     }
 }
 
-/** Modal operators have sixteen independent resonators each, so they run one voice at a time. */
+/** Modal operators have sixteen independent resonators each, so they run one voice at a time,
+    four modes to a vector register where registers hold four floats (the same lanes as modalStep). */
 template <bool Self, bool Driven>
 void runModal (const Lane& lane, int s, const OpShared& op) noexcept
 {
@@ -289,17 +308,82 @@ void runModal (const Lane& lane, int s, const OpShared& op) noexcept
     Envelope env = v.env[s];
     const bool held = env.settled (ec);
 
-    for (int i = 0; i < op.count; ++i)
+    using Vec = juce::dsp::SIMDRegister<float>;
+    if constexpr (Vec::SIMDNumElements == 4)
     {
-        own += ownStep;
-        const float e = held ? env.level : env.step (ec);
-        const float amp = (1.0f - op.ams * lane.cut[i]) * e * own;
-        const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
-        const float input = juce::jlimit (-4.0f, 4.0f, lane.pm[i] + fb);
-        const float out = amp * modalStep<Driven> (m, input) * level;
-        y2 = y1;
-        y1 = out;
-        lane.mod[i] = out;
+        constexpr int groups = Engine::maxModes / 4;
+        Vec ya1[groups], ya2[groups], yb1[groups], yb2[groups];
+        for (int q = 0; q < groups; ++q)
+        {
+            ya1[q] = Vec::fromRawArray (m.y1A + 4 * q);
+            ya2[q] = Vec::fromRawArray (m.y2A + 4 * q);
+            if (Driven)
+            {
+                yb1[q] = Vec::fromRawArray (m.y1B + 4 * q);
+                yb2[q] = Vec::fromRawArray (m.y2B + 4 * q);
+            }
+        }
+
+        for (int i = 0; i < op.count; ++i)
+        {
+            own += ownStep;
+            const float e = held ? env.level : env.step (ec);
+            const float amp = (1.0f - op.ams * lane.cut[i]) * e * own;
+            const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
+            const Vec input = Vec::expand (juce::jlimit (-4.0f, 4.0f, lane.pm[i] + fb));
+
+            Vec acc = Vec::expand (0.0f);
+            for (int q = 0; q < groups; ++q)
+            {
+                const Vec ya = Vec::fromRawArray (m.c1A + 4 * q) * ya1[q] - Vec::fromRawArray (m.c2A + 4 * q) * ya2[q];
+                ya2[q] = ya1[q];
+                ya1[q] = ya;
+                if (Driven)
+                {
+                    const Vec yb = Vec::fromRawArray (m.c1B + 4 * q) * yb1[q] - Vec::fromRawArray (m.c2B + 4 * q) * yb2[q]
+                                   + Vec::fromRawArray (m.inB + 4 * q) * input;
+                    yb2[q] = yb1[q];
+                    yb1[q] = yb;
+                    acc = acc + (ya * Vec::fromRawArray (m.gainA + 4 * q) + yb * Vec::fromRawArray (m.gainB + 4 * q));
+                }
+                else
+                {
+                    acc = acc + ya * Vec::fromRawArray (m.gainA + 4 * q);
+                }
+            }
+            alignas (16) float lanes4[4];
+            acc.copyToRawArray (lanes4);
+            const float out = amp * ((lanes4[0] + lanes4[1]) + (lanes4[2] + lanes4[3])) * level;
+            y2 = y1;
+            y1 = out;
+            lane.mod[i] = out;
+        }
+
+        for (int q = 0; q < groups; ++q)
+        {
+            ya1[q].copyToRawArray (m.y1A + 4 * q);
+            ya2[q].copyToRawArray (m.y2A + 4 * q);
+            if (Driven)
+            {
+                yb1[q].copyToRawArray (m.y1B + 4 * q);
+                yb2[q].copyToRawArray (m.y2B + 4 * q);
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < op.count; ++i)
+        {
+            own += ownStep;
+            const float e = held ? env.level : env.step (ec);
+            const float amp = (1.0f - op.ams * lane.cut[i]) * e * own;
+            const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
+            const float input = juce::jlimit (-4.0f, 4.0f, lane.pm[i] + fb);
+            const float out = amp * modalStep<Driven> (m, input) * level;
+            y2 = y1;
+            y1 = out;
+            lane.mod[i] = out;
+        }
     }
 
     v.out[s] = y1;
@@ -332,7 +416,12 @@ void runLanes (int type, bool self, bool mod, bool steady, const Lane* lanes, in
             runWaveOf<N, true> (self, mod, steady, lanes, s, op);
             break;
         case Pluck:
-            self ? runPluck<N, true> (lanes, s, op, stringLen, mask) : runPluck<N, false> (lanes, s, op, stringLen, mask);
+            if (self)
+                runPluck<N, true, true> (lanes, s, op, stringLen, mask);
+            else if (mod)
+                runPluck<N, false, true> (lanes, s, op, stringLen, mask);
+            else
+                runPluck<N, false, false> (lanes, s, op, stringLen, mask);
             break;
         case Wave:
         default:

@@ -35,8 +35,9 @@ TEST (EngineMaster, the_soft_clip_bounds_the_output_and_follows_tanh)
         p.drive = 10.0f;
     }
     patch.settings.morph.x = patch.settings.morph.y = 0.5f;
+    patch.layout = Orb::Layout();
     for (int s = 0; s < 16; ++s)
-        patch.op (s % 8, s % 4);
+        ASSERT_GE (patch.op (s % 8, s % 4), 0);
     patch.compile();
     Rig loud;
     for (int n = 0; n < 16; ++n)

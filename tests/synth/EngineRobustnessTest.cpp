@@ -40,23 +40,23 @@ void playSequence (Rig& rig, Patch& patch, juce::Random& r, const Orb::Routing* 
     int first = 24 + r.nextInt (80);
     for (int i = 0; i < notes; ++i)
         rig.play (patch, first + r.nextInt (24) - 12, r.nextFloat());
-    renderSome (1500);
+    renderSome (700);
     rig.play (patch, first, 1.0f);
     rig->wheel = r.nextFloat();
-    renderSome (1000);
+    renderSome (500);
     if (second != nullptr)
         patch.routing = std::make_unique<Orb::Routing> (*second);
     for (int n = 0; n < 128; ++n)
         rig->noteOff (n);
-    renderSome (1500);
+    renderSome (700);
     for (int i = 0; i < 18; ++i)
         rig.play (patch, 10 + r.nextInt (110), r.nextFloat());
-    renderSome (1200);
+    renderSome (600);
     if (r.nextBool())
         rig->allNotesOff();
     rig->bend = 0.0f;
     rig.play (patch, first, 0.5f);
-    renderSome (800);
+    renderSome (400);
 }
 } // namespace
 

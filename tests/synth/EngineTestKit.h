@@ -82,6 +82,8 @@ struct Patch
             if (layout.instAt (cell % 8, cell / 8) >= 0)
                 continue;
             const int slot = layout.addInst (def, cell % 8, cell / 8);
+            if (slot < 0)
+                return -1;
             layout.inst[(size_t) slot].out = out;
             layout.numDefs = std::max (layout.numDefs, def + 1);
             return slot;
