@@ -50,6 +50,50 @@ void writeName (uint8* bytes, const juce::String& name)
         bytes[i] = (uint8) legal[i];
 }
 
+// Bytes 0..10 of an operator block (envelope, break point, depths) and the eight pitch envelope
+// bytes are laid out alike in the packed and the single record.
+void readOperatorHead (const uint8* b, Operator& op)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        op.rates[(size_t) i] = atMost (b[i], 99);
+        op.levels[(size_t) i] = atMost (b[4 + i], 99);
+    }
+    op.breakPoint = atMost (b[8], 99);
+    op.leftDepth = atMost (b[9], 99);
+    op.rightDepth = atMost (b[10], 99);
+}
+
+void writeOperatorHead (const Operator& op, uint8* b)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        b[i] = clampByte (op.rates[(size_t) i], 99);
+        b[4 + i] = clampByte (op.levels[(size_t) i], 99);
+    }
+    b[8] = clampByte (op.breakPoint, 99);
+    b[9] = clampByte (op.leftDepth, 99);
+    b[10] = clampByte (op.rightDepth, 99);
+}
+
+void readPitchEnvelope (const uint8* b, Voice& v)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        v.pitchRates[(size_t) i] = atMost (b[i], 99);
+        v.pitchLevels[(size_t) i] = atMost (b[4 + i], 99);
+    }
+}
+
+void writePitchEnvelope (const Voice& v, uint8* b)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        b[i] = clampByte (v.pitchRates[(size_t) i], 99);
+        b[4 + i] = clampByte (v.pitchLevels[(size_t) i], 99);
+    }
+}
+
 Voice unpackPacked (const uint8* record)
 {
     Voice v;
@@ -57,14 +101,7 @@ Voice unpackPacked (const uint8* record)
     {
         const uint8* b = record + 17 * k;
         auto& op = v.ops[(size_t) (5 - k)];
-        for (int i = 0; i < 4; ++i)
-        {
-            op.rates[(size_t) i] = atMost (b[i], 99);
-            op.levels[(size_t) i] = atMost (b[4 + i], 99);
-        }
-        op.breakPoint = atMost (b[8], 99);
-        op.leftDepth = atMost (b[9], 99);
-        op.rightDepth = atMost (b[10], 99);
+        readOperatorHead (b, op);
         op.leftCurve = b[11] & 3;
         op.rightCurve = (b[11] >> 2) & 3;
         op.rateScaling = b[12] & 7;
@@ -77,11 +114,7 @@ Voice unpackPacked (const uint8* record)
         op.fine = atMost (b[16], 99);
     }
 
-    for (int i = 0; i < 4; ++i)
-    {
-        v.pitchRates[(size_t) i] = atMost (record[102 + i], 99);
-        v.pitchLevels[(size_t) i] = atMost (record[106 + i], 99);
-    }
+    readPitchEnvelope (record + 102, v);
     v.algorithm = (record[110] & 31) + 1;
     v.feedback = record[111] & 7;
     v.oscKeySync = (record[111] & 8) != 0;
@@ -104,14 +137,7 @@ Voice unpackSingle (const uint8* record)
     {
         const uint8* b = record + 21 * k;
         auto& op = v.ops[(size_t) (5 - k)];
-        for (int i = 0; i < 4; ++i)
-        {
-            op.rates[(size_t) i] = atMost (b[i], 99);
-            op.levels[(size_t) i] = atMost (b[4 + i], 99);
-        }
-        op.breakPoint = atMost (b[8], 99);
-        op.leftDepth = atMost (b[9], 99);
-        op.rightDepth = atMost (b[10], 99);
+        readOperatorHead (b, op);
         op.leftCurve = b[11] & 3;
         op.rightCurve = b[12] & 3;
         op.rateScaling = b[13] & 7;
@@ -124,11 +150,7 @@ Voice unpackSingle (const uint8* record)
         op.detune = atMost (b[20], 14);
     }
 
-    for (int i = 0; i < 4; ++i)
-    {
-        v.pitchRates[(size_t) i] = atMost (record[126 + i], 99);
-        v.pitchLevels[(size_t) i] = atMost (record[130 + i], 99);
-    }
+    readPitchEnvelope (record + 126, v);
     v.algorithm = (record[134] & 31) + 1;
     v.feedback = record[135] & 7;
     v.oscKeySync = (record[136] & 1) != 0;
@@ -150,14 +172,7 @@ void packSingle (const Voice& v, uint8* record)
     {
         uint8* b = record + 21 * k;
         const auto& op = v.ops[(size_t) (5 - k)];
-        for (int i = 0; i < 4; ++i)
-        {
-            b[i] = clampByte (op.rates[(size_t) i], 99);
-            b[4 + i] = clampByte (op.levels[(size_t) i], 99);
-        }
-        b[8] = clampByte (op.breakPoint, 99);
-        b[9] = clampByte (op.leftDepth, 99);
-        b[10] = clampByte (op.rightDepth, 99);
+        writeOperatorHead (op, b);
         b[11] = (uint8) (op.leftCurve & 3);
         b[12] = (uint8) (op.rightCurve & 3);
         b[13] = (uint8) (op.rateScaling & 7);
@@ -170,11 +185,7 @@ void packSingle (const Voice& v, uint8* record)
         b[20] = clampByte (op.detune, 14);
     }
 
-    for (int i = 0; i < 4; ++i)
-    {
-        record[126 + i] = clampByte (v.pitchRates[(size_t) i], 99);
-        record[130 + i] = clampByte (v.pitchLevels[(size_t) i], 99);
-    }
+    writePitchEnvelope (v, record + 126);
     record[134] = (uint8) ((v.algorithm - 1) & 31);
     record[135] = (uint8) (v.feedback & 7);
     record[136] = flag (v.oscKeySync);
@@ -317,14 +328,7 @@ PackedVoice pack (const Voice& v)
     {
         uint8* b = record.data() + 17 * k;
         const auto& op = v.ops[(size_t) (5 - k)];
-        for (int i = 0; i < 4; ++i)
-        {
-            b[i] = clampByte (op.rates[(size_t) i], 99);
-            b[4 + i] = clampByte (op.levels[(size_t) i], 99);
-        }
-        b[8] = clampByte (op.breakPoint, 99);
-        b[9] = clampByte (op.leftDepth, 99);
-        b[10] = clampByte (op.rightDepth, 99);
+        writeOperatorHead (op, b);
         b[11] = (uint8) ((op.leftCurve & 3) | ((op.rightCurve & 3) << 2));
         b[12] = (uint8) ((op.rateScaling & 7) | (clampByte (op.detune, 14) << 3));
         b[13] = (uint8) ((op.ampModSens & 3) | ((op.velSens & 7) << 2));
@@ -333,11 +337,7 @@ PackedVoice pack (const Voice& v)
         b[16] = clampByte (op.fine, 99);
     }
 
-    for (int i = 0; i < 4; ++i)
-    {
-        record[(size_t) (102 + i)] = clampByte (v.pitchRates[(size_t) i], 99);
-        record[(size_t) (106 + i)] = clampByte (v.pitchLevels[(size_t) i], 99);
-    }
+    writePitchEnvelope (v, record.data() + 102);
     record[110] = (uint8) ((v.algorithm - 1) & 31);
     record[111] = (uint8) ((v.feedback & 7) | (flag (v.oscKeySync) << 3));
     record[112] = clampByte (v.lfoSpeed, 99);

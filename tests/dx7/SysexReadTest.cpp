@@ -216,14 +216,28 @@ TEST (DX7Read, SingleRecordFieldsSitWhereTheDX7PutsThem)
     r[17] = 1;        // op 6 fixed
     r[18] = 17;       // op 6 coarse
     r[20] = 9;        // op 6 detune
+    r[105 + 8] = 60;  // op 1 break point
+    r[105 + 9] = 31;  // op 1 left depth
+    r[105 + 10] = 32; // op 1 right depth
+    r[105 + 14] = 2;  // op 1 AMS
+    r[105 + 15] = 6;  // op 1 velocity
     r[105 + 16] = 77; // op 1 output level
+    r[105 + 19] = 42; // op 1 fine
+    r[126] = 21;      // pitch rate 1
+    r[133] = 66;      // pitch level 4
     r[134] = 4;       // algorithm 5
     r[135] = 5;
     r[136] = 0;
+    r[137] = 12;
+    r[138] = 13;
+    r[139] = 14;
+    r[140] = 15;
     r[141] = 1;
     r[142] = 4;
     r[143] = 6;
     r[144] = 12;
+    const char* name = "SINGLE ONE";
+    std::copy (name, name + 10, r + 145);
 
     const auto got = read (dump);
     ASSERT_EQ (got.size(), 1u);
@@ -235,14 +249,27 @@ TEST (DX7Read, SingleRecordFieldsSitWhereTheDX7PutsThem)
     EXPECT_TRUE (v.ops[5].fixedFreq);
     EXPECT_EQ (v.ops[5].coarse, 17);
     EXPECT_EQ (v.ops[5].detune, 9);
+    EXPECT_EQ (v.ops[0].breakPoint, 60);
+    EXPECT_EQ (v.ops[0].leftDepth, 31);
+    EXPECT_EQ (v.ops[0].rightDepth, 32);
+    EXPECT_EQ (v.ops[0].ampModSens, 2);
+    EXPECT_EQ (v.ops[0].velSens, 6);
     EXPECT_EQ (v.ops[0].outputLevel, 77);
+    EXPECT_EQ (v.ops[0].fine, 42);
+    EXPECT_EQ (v.pitchRates[0], 21);
+    EXPECT_EQ (v.pitchLevels[3], 66);
     EXPECT_EQ (v.algorithm, 5);
     EXPECT_EQ (v.feedback, 5);
     EXPECT_FALSE (v.oscKeySync);
+    EXPECT_EQ (v.lfoSpeed, 12);
+    EXPECT_EQ (v.lfoDelay, 13);
+    EXPECT_EQ (v.lfoPmd, 14);
+    EXPECT_EQ (v.lfoAmd, 15);
     EXPECT_TRUE (v.lfoSync);
     EXPECT_EQ (v.lfoWave, 4);
     EXPECT_EQ (v.pitchModSens, 6);
     EXPECT_EQ (v.transpose, 12);
+    EXPECT_EQ (v.name, "SINGLE ONE");
 }
 
 TEST (DX7Read, OutOfRangeBytesAreClampedOrMasked)
