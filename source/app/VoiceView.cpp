@@ -36,12 +36,16 @@ juce::Rectangle<float> cell (const Column& c, juce::Rectangle<float> row)
 
 juce::String twoWide (int n) { return juce::String (n).paddedLeft (' ', 2); }
 
+// The top-left band of the view that holds the algorithm diagram.
+juce::Rectangle<float> diagramArea (juce::Rectangle<float> r)
+{
+    return { r.getX(), r.getY(), std::min (r.getWidth(), diagramWidth), std::min (r.getHeight(), diagramHeight) };
+}
+
 void drawDiagram (juce::Graphics& g, const DX::Voice& voice, juce::Rectangle<float> r)
 {
     const auto& alg = DX::algorithm (voice.algorithm);
-    const auto box = juce::Rectangle<float> (r.getX(), r.getY(), std::min (r.getWidth(), diagramWidth),
-                                             std::min (r.getHeight(), diagramHeight))
-                         .reduced (4.0f);
+    const auto box = diagramArea (r).reduced (4.0f);
 
     g.setColour (Theme::bg.withAlpha (0.5f));
     g.fillRoundedRectangle (box, 6.0f);
@@ -150,7 +154,8 @@ void VoiceView::paintVoice (juce::Graphics& g, const DX::Voice& voice, const DX:
                             const juce::String& bank, int number, const juce::String& copyOf)
 {
     const auto r = getLocalBounds().toFloat();
-    const float dw = std::min (r.getWidth(), diagramWidth), dh = std::min (r.getHeight(), diagramHeight);
+    const auto diagram = diagramArea (r);
+    const float dw = diagram.getWidth(), dh = diagram.getHeight();
 
     drawDiagram (g, voice, r);
 
@@ -224,9 +229,7 @@ VoiceView::Arrangement VoiceView::arrange (const DX::Algorithm& algorithm)
 std::array<juce::Point<float>, 6> VoiceView::operatorCentres (const DX::Algorithm& algorithm,
                                                               juce::Rectangle<float> r)
 {
-    const auto box = juce::Rectangle<float> (r.getX(), r.getY(), std::min (r.getWidth(), diagramWidth),
-                                             std::min (r.getHeight(), diagramHeight))
-                         .reduced (4.0f);
+    const auto box = diagramArea (r).reduced (4.0f);
     const auto a = arrange (algorithm);
     const float span = a.hi - a.lo;
 

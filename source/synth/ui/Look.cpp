@@ -11,7 +11,7 @@ namespace Orb::UI
 
 namespace
 {
-    const juce::PathStrokeType roundStroke (float width)
+    juce::PathStrokeType roundStroke (float width)
     {
         return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     }
