@@ -1,0 +1,83 @@
+#pragma once
+
+#include "synth/Factory.h"
+#include "synth/Layout.h"
+#include "synth/ParamId.h"
+#include "synth/PluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+// The framework's own step of its message loop (the test build permits no modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace ProcessorTest
+{
+/** Runs the message loop on this (the message) thread until done() or the time is up. */
+template <typename Done>
+inline bool pumpUntil (Done done, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+/** One sine operator straight into path A: no filter, no ring, no morph path, a quiet master. */
+inline void loneSine (OrbalinProcessor& p, float level = 0.3f)
+{
+    p.resetAllParams();
+    p.layout = Orb::Layout();
+    p.setParam (Orb::ParamId::op (0, "level"), level);
+    p.setParam (Orb::ParamId::op (0, "vel"), 0.0f);
+    p.setParam (Orb::ParamId::op (0, "a"), 0.001f);
+    p.setParam (Orb::ParamId::op (0, "s"), 1.0f);
+    p.setParam (Orb::ParamId::path (0, "ft"), 0.0f);
+    p.setParam (Orb::ParamId::path (0, "aa"), 0.001f);
+    p.setParam (Orb::ParamId::path (0, "as"), 1.0f);
+    p.setParam (Orb::ParamId::path (0, "ar"), 0.01f);
+    p.setParam (Orb::ParamId::ring ("on"), 0.0f);
+    p.setParam (Orb::ParamId::morph ("pon"), 0.0f);
+    p.setParam (Orb::ParamId::morph ("x"), 0.0f);
+    p.setParam (Orb::ParamId::morph ("y"), 0.0f);
+    p.setParam ("master", 0.1f);
+    const int slot = p.placeInstance (0, 3, 4);
+    p.layout.inst[(size_t) slot].out = 0;
+    p.layoutChanged();
+}
+
+/** Renders one block of n samples with the given MIDI into a buffer of ch channels. */
+inline juce::AudioBuffer<float> render (OrbalinProcessor& p, int n, juce::MidiBuffer midi = {}, int ch = 2)
+{
+    juce::AudioBuffer<float> buffer (ch, n);
+    buffer.clear();
+    p.processBlock (buffer, midi);
+    return buffer;
+}
+
+inline juce::MidiBuffer single (const juce::MidiMessage& m, int position = 0)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (m, position);
+    return midi;
+}
+
+inline float peakOf (const juce::AudioBuffer<float>& b, int channel, int from = 0, int to = -1)
+{
+    if (to < 0)
+        to = b.getNumSamples();
+    float peak = 0.0f;
+    for (int i = from; i < to; ++i)
+        peak = std::max (peak, std::abs (b.getSample (channel, i)));
+    return peak;
+}
+} // namespace ProcessorTest

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "ProcessorHelpers.h"
+
+using namespace ProcessorTest;
+
+namespace
+{
+struct Prepared : ::testing::Test
+{
+    Prepared() { p.prepareToPlay (48000.0, 512); }
+    OrbalinProcessor p;
+};
+
+int firstSound (const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        if (b.getSample (0, i) != 0.0f || b.getSample (1, i) != 0.0f)
+            return i;
+    return -1;
+}
+
+class FixedHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    juce::Optional<PositionInfo> info;
+};
+} // namespace
+
+TEST (Processor, StartsWithTheFactoryBankAndDescribesItself)
+{
+    OrbalinProcessor p;
+    EXPECT_EQ (p.getName(), "Orbalin_X");
+    EXPECT_EQ (p.getNumPrograms(), 15);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "Init");
+    EXPECT_EQ (p.getProgramName (14), "Init Morph");
+    EXPECT_EQ (p.getBankName(), "Factory");
+    EXPECT_EQ ((int) p.getParameters().size(), 613);
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 3.0);
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.hasEditor());
+    EXPECT_EQ (p.createEditor(), nullptr);
+    EXPECT_EQ (p.getTotalNumInputChannels(), 0);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (p.isTimerRunning());
+}
+
+TEST (Processor, AcceptsMonoAndStereoOutputsOnly)
+{
+    OrbalinProcessor p;
+    auto layoutWith = [] (const juce::AudioChannelSet& set)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.outputBuses.add (set);
+        return l;
+    };
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::mono())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::create5point1())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::quadraphonic())));
+}
+
+TEST_F (Prepared, NotesStartAtTheirSamplePositions)
+{
+    auto out = render (p, 512, single (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 300));
+    const int first = firstSound (out);
+    EXPECT_GE (first, 300);
+    EXPECT_LT (first, 310);
+    EXPECT_EQ (p.engine.activeVoices(), 1);
+}
+
+TEST_F (Prepared, AnEventBeyondTheBlockActsAtItsEnd)
+{
+    auto out = render (p, 512, single (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 9000));
+    EXPECT_EQ (firstSound (out), -1);
+    EXPECT_EQ (p.engine.activeVoices(), 1);
+    EXPECT_EQ (firstSound (render (p, 512)), 0);
+}
+
+TEST_F (Prepared, EventsOutOfOrderAreHandledInBufferOrder)
+{
+    // A note-off placed before its note-on in time still comes after it in the buffer.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 400);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 100);
+    render (p, 512, midi);
+    EXPECT_EQ (p.engine.activeVoices(), 2);
+}
+
+TEST_F (Prepared, ZeroVelocityNoteOnReleasesTheNote)
+{
+    render (p, 512, single (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    render (p, 512, single (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0)));
+
+    for (int i = 0; i < 400 && p.engine.activeVoices() > 0; ++i)
+        render (p, 512);
+    EXPECT_EQ (p.engine.activeVoices(), 0);
+
+    // A held note keeps sounding for as long.
+    render (p, 512, single (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    for (int i = 0; i < 400; ++i)
+        render (p, 512);
+    EXPECT_EQ (p.engine.activeVoices(), 1);
+}
+
+TEST_F (Prepared, AllNotesOffAndAllSoundOffStopEveryVoiceAtOnce)
+{
+    for (const int controller : { 123, 120 })
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 100), 10);
+        render (p, 512, midi);
+        ASSERT_EQ (p.engine.activeVoices(), 2);
+
+        render (p, 512, single (juce::MidiMessage::controllerEvent (5, controller, 0)));
+        EXPECT_EQ (p.engine.activeVoices(), 0) << controller;
+    }
+}
+
+TEST_F (Prepared, PitchWheelIsScaledByTheBendRange)
+{
+    render (p, 64, single (juce::MidiMessage::pitchWheel (1, 0)));
+    EXPECT_FLOAT_EQ (p.engine.bend, -2.0f);
+    render (p, 64, single (juce::MidiMessage::pitchWheel (3, 16383)));
+    EXPECT_NEAR (p.engine.bend, 2.0f * 8191.0f / 8192.0f, 1e-6);
+    EXPECT_LT (p.engine.bend, 2.0f);
+    render (p, 64, single (juce::MidiMessage::pitchWheel (1, 8192)));
+    EXPECT_FLOAT_EQ (p.engine.bend, 0.0f);
+
+    p.setParam ("bend", 12.0f);
+    render (p, 64, single (juce::MidiMessage::pitchWheel (16, 0)));
+    EXPECT_FLOAT_EQ (p.engine.bend, -12.0f);
+
+    // The bend stays until the next wheel message.
+    render (p, 64);
+    EXPECT_FLOAT_EQ (p.engine.bend, -12.0f);
+}
+
+TEST_F (Prepared, ModWheelIsControllerOneOnly)
+{
+    render (p, 64, single (juce::MidiMessage::controllerEvent (1, 1, 127)));
+    EXPECT_FLOAT_EQ (p.engine.wheel, 1.0f);
+
+    juce::MidiBuffer others;
+    others.addEvent (juce::MidiMessage::controllerEvent (1, 7, 10), 0);
+    others.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
+    others.addEvent (juce::MidiMessage::controllerEvent (1, 2, 0), 0);
+    render (p, 64, others);
+    EXPECT_FLOAT_EQ (p.engine.wheel, 1.0f);
+    EXPECT_FLOAT_EQ (p.engine.pressure, 0.0f);
+
+    render (p, 64, single (juce::MidiMessage::controllerEvent (9, 1, 0)));
+    EXPECT_FLOAT_EQ (p.engine.wheel, 0.0f);
+}
+
+TEST_F (Prepared, ChannelAndPolyphonicPressureBothSetThePressure)
+{
+    render (p, 64, single (juce::MidiMessage::channelPressureChange (1, 64)));
+    EXPECT_FLOAT_EQ (p.engine.pressure, 64.0f / 127.0f);
+    render (p, 64, single (juce::MidiMessage::aftertouchChange (2, 60, 127)));
+    EXPECT_FLOAT_EQ (p.engine.pressure, 1.0f);
+    render (p, 64, single (juce::MidiMessage::aftertouchChange (2, 10, 0)));
+    EXPECT_FLOAT_EQ (p.engine.pressure, 0.0f);
+}
+
+TEST_F (Prepared, ExtraChannelsAreCleared)
+{
+    juce::AudioBuffer<float> buffer (4, 512);
+    for (int ch = 0; ch < 4; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.7f, 512);
+
+    auto midi = single (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100));
+    p.processBlock (buffer, midi);
+
+    EXPECT_GT (peakOf (buffer, 0), 0.0f);
+    EXPECT_GT (peakOf (buffer, 1), 0.0f);
+    EXPECT_EQ (peakOf (buffer, 2), 0.0f);
+    EXPECT_EQ (peakOf (buffer, 3), 0.0f);
+}
+
+TEST (Processor, MonoBusCarriesTheAverageOfBothChannels)
+{
+    OrbalinProcessor stereo, mono;
+    juce::AudioProcessor::BusesLayout monoLayout;
+    monoLayout.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (mono.setBusesLayout (monoLayout));
+    EXPECT_EQ (mono.getTotalNumOutputChannels(), 1);
+
+    for (auto* p : { &stereo, &mono })
+    {
+        // Pan the voice so that the two channels differ.
+        p->setParam (Orb::ParamId::path (0, "pan"), -0.6f);
+        p->prepareToPlay (48000.0, 256);
+    }
+
+    // Blocks longer than the prepared size are still rendered whole.
+    for (const int n : { 256, 100, 700 })
+    {
+        juce::MidiBuffer midi;
+        if (n == 256)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 110), 20);
+        auto s = render (stereo, n, midi, 2);
+        auto m = render (mono, n, midi, 1);
+
+        float diff = 0.0f, lr = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            diff = std::max (diff, std::abs (m.getSample (0, i) - 0.5f * (s.getSample (0, i) + s.getSample (1, i))));
+            lr = std::max (lr, std::abs (s.getSample (0, i) - s.getSample (1, i)));
+        }
+        EXPECT_LT (diff, 1e-6f) << n;
+        EXPECT_GT (lr, 1e-3f) << n;
+    }
+}
+
+TEST_F (Prepared, HostTempoIsTakenWhenGivenAndKeptWhenNot)
+{
+    EXPECT_DOUBLE_EQ (p.hostBpm.load(), 120.0);
+    render (p, 64);
+    EXPECT_DOUBLE_EQ (p.hostBpm.load(), 120.0);
+
+    FixedHead head;
+    juce::AudioPlayHead::PositionInfo info;
+    info.setBpm (90.0);
+    info.setIsPlaying (true);
+    head.info = info;
+    p.setPlayHead (&head);
+    render (p, 64);
+    EXPECT_DOUBLE_EQ (p.hostBpm.load(), 90.0);
+
+    head.info = juce::AudioPlayHead::PositionInfo();
+    render (p, 64);
+    EXPECT_DOUBLE_EQ (p.hostBpm.load(), 90.0);
+
+    head.info = {};
+    render (p, 64);
+    EXPECT_DOUBLE_EQ (p.hostBpm.load(), 90.0);
+    p.setPlayHead (nullptr);
+}
