@@ -11,7 +11,7 @@ TEST (Audition, ALoneSineMeasuresItsLoudnessAndPitch)
 
     for (const int note : { 57, 69 })
     {
-        const auto r = p.audition ({ note }, 1.0, 0.05);
+        const auto r = p.audition ({ note }, 1.0, 0.005);
         const float hz = 440.0f * std::pow (2.0f, (float) (note - 69) / 12.0f);
         ASSERT_TRUE (r.ok);
         EXPECT_GT (r.peak, 0.01f);

@@ -51,7 +51,7 @@ TEST_F (Editing, ResetAllParamsPutsEveryParameterAtItsDefault)
         param->setValueNotifyingHost (0.77f);
     p.resetAllParams();
     for (auto* param : p.getParameters())
-        EXPECT_EQ (param->getValue(), param->getDefaultValue()) << param->getName (64);
+        EXPECT_NEAR (param->getValue(), param->getDefaultValue(), 1e-6f) << param->getName (64);
 }
 
 TEST_F (Editing, PlacingTakesTheLowestFreeSlotAndResetsItsInstanceValues)
@@ -89,7 +89,7 @@ TEST_F (Editing, ReplaceInstanceRepointsAnInstanceWithinTheDefinitions)
     EXPECT_FALSE (p.replaceInstance (slot, -1));
     EXPECT_FALSE (p.replaceInstance (5, 1));    // a free slot
     EXPECT_FALSE (p.replaceInstance (16, 1));
-    EXPECT_EQ (p.getParam ("in1_trim"), 0.4f);
+    EXPECT_FLOAT_EQ (p.getParam ("in1_trim"), 0.4f);
 
     EXPECT_TRUE (p.replaceInstance (slot, 1));
     EXPECT_EQ (p.layout.inst[(size_t) slot].def, 1);
@@ -135,7 +135,7 @@ TEST_F (Editing, AddOperatorStartsTheNewDefinitionFromDefaults)
     for (const auto& name : Orb::opParamNames)
     {
         auto* param = p.params.getParameter (ParamId::op (3, name));
-        EXPECT_EQ (param->getValue(), param->getDefaultValue()) << name;
+        EXPECT_NEAR (param->getValue(), param->getDefaultValue(), 1e-6f) << name;
     }
 
     p.layout.numDefs = 8;

@@ -2,6 +2,7 @@
 
 #include "ProcessorHelpers.h"
 
+#include "synth/Vocabulary.h"
 #include "synth/WaveBank.h"
 
 using namespace ProcessorTest;

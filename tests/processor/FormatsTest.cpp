@@ -22,6 +22,15 @@ struct Formats : ::testing::Test
         return v;
     }
 
+    /** Two processors' parameters, equal but for the rounding of their normalised values. */
+    static void expectSameValues (OrbalinProcessor& a, OrbalinProcessor& b)
+    {
+        const auto va = values (a), vb = values (b);
+        ASSERT_EQ (va.size(), vb.size());
+        for (size_t i = 0; i < va.size(); ++i)
+            EXPECT_NEAR (va[i], vb[i], 1e-6f) << a.getParameters()[(int) i]->getName (64);
+    }
+
     static juce::String layoutXml (const OrbalinProcessor& p)
     {
         return p.layout.toTree().toXmlString();
@@ -62,7 +71,7 @@ TEST_F (Formats, APatchTreeCarriesParametersAndLayout)
     EXPECT_EQ (tree.getChild (0).getNumChildren(), 613);
 
     b.loadState (tree);
-    EXPECT_EQ (values (b), values (a));
+    expectSameValues (b, a);
     EXPECT_EQ (layoutXml (b), layoutXml (a));
     EXPECT_EQ (b.layout.name, "Edited");
     EXPECT_TRUE (b.acquireRouting()->slots[4].used);
@@ -153,7 +162,7 @@ TEST_F (Formats, PatchFilesRoundTripAndTakeTheFileNameWhenUnnamed)
     EXPECT_TRUE (f.loadFileAsString().startsWith ("<?xml"));
 
     ASSERT_TRUE (b.loadPatchFile (f));
-    EXPECT_EQ (values (b), values (a));
+    expectSameValues (b, a);
     EXPECT_EQ (layoutXml (b), layoutXml (a));
     EXPECT_EQ (b.getCurrentProgram(), 0);
     EXPECT_EQ (b.bankSize(), 15);
@@ -354,7 +363,7 @@ TEST_F (Formats, HostStateRoundTripsPatchBankFileAndProgram)
     EXPECT_EQ (b.getBankFile(), f);
     EXPECT_EQ (b.getBankName(), "Host");
     EXPECT_EQ (b.getCurrentProgram(), 5);
-    EXPECT_EQ (values (b), values (a));
+    expectSameValues (b, a);
     EXPECT_EQ (b.layout.name, "LFO Sweep");
 }
 

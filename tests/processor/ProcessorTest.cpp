@@ -68,7 +68,7 @@ TEST_F (Prepared, NotesStartAtTheirSamplePositions)
     auto out = render (p, 512, single (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 300));
     const int first = firstSound (out);
     EXPECT_GE (first, 300);
-    EXPECT_LT (first, 310);
+    EXPECT_LE (first, 300 + 32); // within one control period
     EXPECT_EQ (p.engine.activeVoices(), 1);
 }
 
