@@ -126,7 +126,8 @@ public:
     bool removePatchFromBank();
 
     int bankSize() const { return (int) bank.size(); }
-    const juce::ValueTree& bankPatch (int index) const { return bank[(size_t) index]; }
+    /** A copy of the stored patch tree at index, or an invalid tree outside the bank. */
+    juce::ValueTree bankPatch (int index) const;
     const juce::String& getBankName() const { return bankName; }
     const juce::File& getBankFile() const { return bankFile; }
 

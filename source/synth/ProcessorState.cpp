@@ -214,6 +214,11 @@ juce::String OrbalinProcessor::patchName (int index) const
     return {};
 }
 
+juce::ValueTree OrbalinProcessor::bankPatch (int index) const
+{
+    return index >= 0 && index < (int) bank.size() ? bank[(size_t) index].createCopy() : juce::ValueTree();
+}
+
 void OrbalinProcessor::selectPatch (int index)
 {
     if (index < 0 || index >= (int) bank.size())
