@@ -9,6 +9,7 @@ namespace
 constexpr double auditionRate = 44100.0;
 constexpr int auditionBlock = 256;
 constexpr double rateOverTwoPi = 7018.732990352584; // 44100 / 2 pi
+constexpr juce::int64 auditionSeed = 0x0b1a11;        // the same noise every time: auditions repeat exactly
 } // namespace
 
 AuditionResult OrbalinProcessor::audition (const std::vector<int>& notes, double hold, double tail) const
@@ -17,6 +18,7 @@ AuditionResult OrbalinProcessor::audition (const std::vector<int>& notes, double
     AuditionResult result;
 
     auto privateEngine = std::make_unique<Orb::Engine>();
+    privateEngine->setSeed (auditionSeed);
     privateEngine->prepare (auditionRate, auditionBlock);
 
     Orb::Settings snapshot;

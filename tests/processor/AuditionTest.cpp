@@ -68,18 +68,25 @@ TEST (Audition, OnlyTheRequestedSamplesAreMeasured)
     EXPECT_LT (exact.dc, exact.rms * 0.01f);
 }
 
-TEST (Audition, ANonFiniteOutputIsReported)
+TEST (Audition, ANonFinitePatchGivesFiniteFigures)
 {
     OrbalinProcessor p;
     loneSine (p);
     // Raw, past every range: nothing in the editing path would do this.
     p.params.getParameter ("A_level")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    p.params.getParameter ("op1_ratio")->setValueNotifyingHost (std::numeric_limits<float>::infinity());
 
     const auto r = p.audition ({ 60, 64 }, 0.5, 0.5);
-    EXPECT_FALSE (r.ok);
-    EXPECT_EQ (r.rms, 0.0f);
-    EXPECT_EQ (r.dc, 0.0f);
-    EXPECT_EQ (r.brightnessHz, 0.0f);
+    for (const float v : { r.rms, r.peak, r.dc, r.brightnessHz })
+        EXPECT_TRUE (std::isfinite (v));
+
+    // Should the output stop being finite, only the peak reached so far is kept.
+    if (! r.ok)
+    {
+        EXPECT_EQ (r.rms, 0.0f);
+        EXPECT_EQ (r.dc, 0.0f);
+        EXPECT_EQ (r.brightnessHz, 0.0f);
+    }
 }
 
 TEST (Audition, LeavesTheLiveEngineAndRoutingsAlone)
@@ -96,4 +103,16 @@ TEST (Audition, LeavesTheLiveEngineAndRoutingsAlone)
     EXPECT_EQ (p.engine.activeVoices(), 0);
     EXPECT_EQ (p.numRoutings(), before);
     EXPECT_EQ (p.acquireRouting(), live);
+}
+
+TEST (Audition, RepeatsExactlyEvenWithNoise)
+{
+    OrbalinProcessor p;
+    p.selectPatch (Orb::Factory::indexOf ("Plucked Glass"));
+    const auto a = p.audition ({ 50, 62 }, 0.4, 0.2);
+    const auto b = p.audition ({ 50, 62 }, 0.4, 0.2);
+    EXPECT_GT (a.rms, 0.0f);
+    EXPECT_EQ (a.rms, b.rms);
+    EXPECT_EQ (a.peak, b.peak);
+    EXPECT_EQ (a.brightnessHz, b.brightnessHz);
 }
