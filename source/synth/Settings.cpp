@@ -24,14 +24,35 @@ namespace
 {
 using Ref = ParamReader::Ref;
 
+// Short names in binding order; each enum names the positions that read() indexes by.
 const char* const lfoNames[8] = { "shape", "sync", "rate", "div", "feel", "ks", "dest", "amt" };
+
+// Positions in opParamNames.
+enum DefParam
+{
+    pWave, pRatio, pLevel, pVel, pA, pD, pS, pR, pType, pC1, pC2, pC3, pPms, pAms, pCms,
+    pLw, pLr, pLsync, pLdiv, pLd, pLks, pLp, pLa, pLt, pMat
+};
+
+enum InstParam { iRmul, iDetune, iTrim };
+const char* const instNames[3] = { "rmul", "detune", "trim" };
+
+enum FxParam { fType, fP1, fP2, fP3, fMix, fSync, fTime, fStime };
+const char* const fxNames[8] = { "type", "p1", "p2", "p3", "mix", "sync", "time", "stime" };
+
+enum RingParam { rOn, rInA, rInB, rTapA, rTapB, rBlend, rOffset, rDry, rGain, rDest, rAmt, rMix };
+const char* const ringNames[12] = { "on", "inA", "inB", "tapA", "tapB", "blend", "offset", "dry", "gain", "dest", "amt", "mix" };
+
+enum MorphParam
+{
+    mMode, mX, mY, mScan, mPon, mPmode, mLen, mSync, mRate, mDiv, mFeel, mKs, mVoice, mAmt, mWx, mWy, mPx, mPy
+};
 const char* const morphNames[18] = { "mode", "x",   "y",  "scan",  "pon", "pmode", "len", "sync", "rate",
                                      "div",  "feel", "ks", "voice", "amt", "wx",    "wy",  "px",   "py" };
+
+enum MatrixLfoParam { lWave, lRate, lSync, lDiv, lFeel, lDelay, lKs, lPmd, lAmd, lWpmd, lWamd, lApmd, lAamd };
 const char* const mlfoNames[13] = { "wave", "rate", "sync", "div",  "feel", "delay", "ks",
                                     "pmd",  "amd",  "wpmd", "wamd", "apmd", "aamd" };
-const char* const fxNames[8] = { "type", "p1", "p2", "p3", "mix", "sync", "time", "stime" };
-const char* const ringNames[12] = { "on", "inA", "inB", "tapA", "tapB", "blend", "offset", "dry", "gain", "dest", "amt", "mix" };
-const char* const instNames[3] = { "rmul", "detune", "trim" };
 
 // An unbound value leaves its member as it is.
 inline void plain (Ref r, float& out)
@@ -75,12 +96,6 @@ inline void beats (Ref div, Ref feel, float& out)
     if (d >= 0 && f >= 0)
         out = divisions[d].beats * feels[f].beats;
 }
-
-enum DefParam
-{
-    pWave, pRatio, pLevel, pVel, pA, pD, pS, pR, pType, pC1, pC2, pC3, pPms, pAms, pCms,
-    pLw, pLr, pLsync, pLdiv, pLd, pLks, pLp, pLa, pLt, pMat
-};
 } // namespace
 
 void ParamReader::bind (juce::AudioProcessorValueTreeState& state)
@@ -217,10 +232,10 @@ void ParamReader::read (Settings& s) const
 
     for (size_t i = 0; i < 16; ++i)
     {
-        if (const int j = entry (inst[i][0], numRatioMultipliers); j >= 0)
+        if (const int j = entry (inst[i][iRmul], numRatioMultipliers); j >= 0)
             s.inst[i].rmul = ratioMultipliers[j];
-        plain (inst[i][1], s.inst[i].detune);
-        plain (inst[i][2], s.inst[i].trim);
+        plain (inst[i][iDetune], s.inst[i].detune);
+        plain (inst[i][iTrim], s.inst[i].trim);
     }
 
     for (size_t k = 0; k < 32; ++k)
@@ -238,73 +253,73 @@ void ParamReader::read (Settings& s) const
         {
             const auto& r = fx[p * 4 + slot];
             auto& o = s.fx[p * 4 + slot];
-            index (r[0], o.type);
-            plain (r[1], o.p1);
-            plain (r[2], o.p2);
-            plain (r[3], o.p3);
-            plain (r[4], o.mix);
+            index (r[fType], o.type);
+            plain (r[fP1], o.p1);
+            plain (r[fP2], o.p2);
+            plain (r[fP3], o.p3);
+            plain (r[fMix], o.mix);
 
             bool synced = false;
-            toggle (r[5], synced);
+            toggle (r[fSync], synced);
             if (synced)
             {
-                if (const int j = entry (r[7], (int) delays.size()); j >= 0)
+                if (const int j = entry (r[fStime], (int) delays.size()); j >= 0)
                     o.seconds = (float) ((double) delays[(size_t) j].beats * secondsPerBeat);
             }
             else
             {
-                plain (r[6], o.seconds);
+                plain (r[fTime], o.seconds);
             }
         }
     }
 
     auto& g = s.ring;
-    toggle (ring[0], g.on);
-    index (ring[1], g.inA);
-    index (ring[2], g.inB);
-    isIndex (ring[3], 1, g.tapA); // "After filter"
-    isIndex (ring[4], 1, g.tapB);
-    plain (ring[5], g.blend);
-    plain (ring[6], g.offset);
-    plain (ring[7], g.dry);
-    plain (ring[8], g.gain);
-    index (ring[9], g.dest);
-    plain (ring[10], g.amt);
-    plain (ring[11], g.mix);
+    toggle (ring[rOn], g.on);
+    index (ring[rInA], g.inA);
+    index (ring[rInB], g.inB);
+    isIndex (ring[rTapA], 1, g.tapA); // "After filter"
+    isIndex (ring[rTapB], 1, g.tapB);
+    plain (ring[rBlend], g.blend);
+    plain (ring[rOffset], g.offset);
+    plain (ring[rDry], g.dry);
+    plain (ring[rGain], g.gain);
+    index (ring[rDest], g.dest);
+    plain (ring[rAmt], g.amt);
+    plain (ring[rMix], g.mix);
     readPath (path[4], s.ringPath);
 
     auto& m = s.morph;
-    index (morph[0], m.mode);
-    plain (morph[1], m.x);
-    plain (morph[2], m.y);
-    plain (morph[3], m.scan);
-    toggle (morph[4], m.pon);
-    index (morph[5], m.pmode);
-    plain (morph[6], m.len);
-    toggle (morph[7], m.sync);
-    plain (morph[8], m.rate);
-    beats (morph[9], morph[10], m.beats);
-    toggle (morph[11], m.ks);
-    toggle (morph[12], m.voice);
-    plain (morph[13], m.amt);
-    plain (morph[14], m.wx);
-    plain (morph[15], m.wy);
-    plain (morph[16], m.px);
-    plain (morph[17], m.py);
+    index (morph[mMode], m.mode);
+    plain (morph[mX], m.x);
+    plain (morph[mY], m.y);
+    plain (morph[mScan], m.scan);
+    toggle (morph[mPon], m.pon);
+    index (morph[mPmode], m.pmode);
+    plain (morph[mLen], m.len);
+    toggle (morph[mSync], m.sync);
+    plain (morph[mRate], m.rate);
+    beats (morph[mDiv], morph[mFeel], m.beats);
+    toggle (morph[mKs], m.ks);
+    toggle (morph[mVoice], m.voice);
+    plain (morph[mAmt], m.amt);
+    plain (morph[mWx], m.wx);
+    plain (morph[mWy], m.wy);
+    plain (morph[mPx], m.px);
+    plain (morph[mPy], m.py);
 
     auto& l = s.mlfo;
-    index (mlfo[0], l.wave);
-    plain (mlfo[1], l.rate);
-    toggle (mlfo[2], l.sync);
-    beats (mlfo[3], mlfo[4], l.beats);
-    plain (mlfo[5], l.delay);
-    toggle (mlfo[6], l.ks);
-    plain (mlfo[7], l.pmd);
-    plain (mlfo[8], l.amd);
-    plain (mlfo[9], l.wpmd);
-    plain (mlfo[10], l.wamd);
-    plain (mlfo[11], l.apmd);
-    plain (mlfo[12], l.aamd);
+    index (mlfo[lWave], l.wave);
+    plain (mlfo[lRate], l.rate);
+    toggle (mlfo[lSync], l.sync);
+    beats (mlfo[lDiv], mlfo[lFeel], l.beats);
+    plain (mlfo[lDelay], l.delay);
+    toggle (mlfo[lKs], l.ks);
+    plain (mlfo[lPmd], l.pmd);
+    plain (mlfo[lAmd], l.amd);
+    plain (mlfo[lWpmd], l.wpmd);
+    plain (mlfo[lWamd], l.wamd);
+    plain (mlfo[lApmd], l.apmd);
+    plain (mlfo[lAamd], l.aamd);
 
     plain (master, s.master);
     plain (bend, s.bendRange);
