@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 
 #include <algorithm>
+#include <cstdio>
 
 SoundKey soundKey (const DX::Voice& voice)
 {
@@ -20,6 +21,23 @@ int Entry::severity() const
 juce::String Entry::reference() const
 {
     return voice.name + " (" + bank + " " + juce::String (number) + ")";
+}
+
+bool Entry::isNamedBy (const juce::String& text) const
+{
+    auto p = text.getCharPointer();
+    const auto take = [&p] (auto part)
+    {
+        while (! part.isEmpty())
+            if (p.getAndAdvance() != part.getAndAdvance())
+                return false;
+        return true;
+    };
+    char digits[16];
+    std::snprintf (digits, sizeof (digits), "%d", number);
+    return take (voice.name.getCharPointer()) && take (juce::CharPointer_ASCII (" ("))
+        && take (bank.getCharPointer()) && take (juce::CharPointer_ASCII (" "))
+        && take (juce::CharPointer_ASCII (digits)) && take (juce::CharPointer_ASCII (")")) && p.isEmpty();
 }
 
 juce::String Entry::tags() const

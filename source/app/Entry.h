@@ -24,13 +24,17 @@ struct Entry
     DX::Report report;
     juce::ValueTree converted;  // cached converted patch
     int convertedKey = -1;      // the options key of that cache, -1 for none
-    SoundKey sound {};          // soundKey (voice), kept from loading; renaming does not change it
+    int sound = -1;             // the list's number for soundKey (voice), -1 until Main gives one;
+                                // renaming keeps it, any other change of the voice must reset it
 
     /** How much a conversion leaves out, 0 (close) to 10. */
     int severity() const;
 
     /** The text that names this entry in another one's copyOf: "name (bank number)". */
     juce::String reference() const;
+
+    /** text == reference(), without building it. */
+    bool isNamedBy (const juce::String& text) const;
 
     /** The conversion column's words: "copy", "fixed freq", "ratio <n>c", ... or "close". */
     juce::String tags() const;

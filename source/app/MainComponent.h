@@ -183,6 +183,8 @@ private:
     };
 
     int highlightedSerial() const;
+    int tickedCount() const;
+    int bankSizeFor (int ticked) const;
     void markCopies();
     void changed (int keepSerial);
     void rebuildView (int keepSerial);
@@ -192,7 +194,12 @@ private:
 
     bool liveMode = false;
     std::unordered_set<juce::String> loadedPaths;                       // loadedFiles, for lookup
-    std::unordered_map<SoundKey, DX::Report, SoundKeyHash> reports;     // assessments by sound
+    int soundOf (const DX::Voice& voice);
+
+    // Every sound met since the last "Clear", numbered, with its assessment (which ignores the
+    // name), so that voices that sound the same are assessed once and compared as numbers.
+    std::unordered_map<SoundKey, int, SoundKeyHash> soundNumbers;
+    std::vector<DX::Report> soundReports;
     int logHolds = 0;
     juce::String pendingLog;
 

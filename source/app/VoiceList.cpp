@@ -3,6 +3,7 @@
 #include "app/MainComponent.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <set>
@@ -102,7 +103,7 @@ std::vector<int> naturalRanks (const std::vector<Entry>& entries, TextOf textOf)
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const auto& text = textOf (entries[i]);
-        auto found = idOf.emplace (text, (int) distinct.size());
+        auto found = idOf.try_emplace (text, (int) distinct.size());
         if (found.second)
             distinct.push_back (text);
         ids[i] = found.first->second;
@@ -150,7 +151,20 @@ juce::String summary (int ticked, int size, const juce::String& suffix)
 
 size_t Main::SoundKeyHash::operator() (const SoundKey& key) const noexcept
 {
-    return std::hash<std::string_view>() (std::string_view (reinterpret_cast<const char*> (key.data()), key.size()));
+    // Word by word: the keys are many and long, and only need to spread well.
+    juce::uint64 h = 0x9e3779b97f4a7c15ull;
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8)
+    {
+        juce::uint64 word;
+        std::memcpy (&word, key.data() + i, 8);
+        h = (h ^ word) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    for (; i < key.size(); ++i)
+        h = (h ^ key[i]) * 0x100000001b3ull;
+    h ^= h >> 32;
+    return (size_t) h;
 }
 
 //==============================================================================
@@ -185,7 +199,6 @@ void Main::add (const juce::File& f)
     loadedPaths.insert (path);
 
     const auto bank = f.getFileNameWithoutExtension();
-    entries.reserve (entries.size() + voices.size());
     int number = 0;
     for (const auto& voice : voices)
     {
@@ -194,13 +207,8 @@ void Main::add (const juce::File& f)
         e.bank = bank;
         e.number = ++number;
         e.serial = nextSerial++;
-        e.sound = soundKey (voice);
-
-        // The assessment ignores the name, so voices that sound the same share it.
-        auto known = reports.find (e.sound);
-        if (known == reports.end())
-            known = reports.emplace (e.sound, DX::assess (voice)).first;
-        e.report = known->second;
+        e.sound = soundOf (voice);
+        e.report = soundReports[(size_t) e.sound];
 
         entries.push_back (std::move (e));
     }
@@ -219,17 +227,42 @@ void Main::load (const juce::Array<juce::File>& files)
         table.selectRow (0);
 }
 
+int Main::soundOf (const DX::Voice& voice)
+{
+    auto found = soundNumbers.try_emplace (soundKey (voice), (int) soundReports.size());
+    if (found.second)
+        soundReports.push_back (DX::assess (voice));
+    return found.first->second;
+}
+
 void Main::markCopies()
 {
-    std::unordered_map<SoundKey, int, SoundKeyHash> first;
-    first.reserve (entries.size());
+    for (auto& e : entries)
+        if (e.sound < 0)
+            e.sound = soundOf (e.voice);
+
+    // One pass in list order, by sound number. Each first entry's reference is made at most once
+    // (a copy's mark that already reads right is taken as it is), and the copies share it.
+    std::vector<int> firstOf (soundReports.size(), -1);
+    std::vector<juce::String> references (soundReports.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        auto found = first.emplace (entries[i].sound, (int) i);
-        if (found.second)
-            entries[i].copyOf.clear();
-        else
-            entries[i].copyOf = entries[(size_t) found.first->second].reference();
+        auto& e = entries[i];
+        auto& first = firstOf[(size_t) e.sound];
+        if (first < 0)
+        {
+            first = (int) i;
+            e.copyOf.clear();
+            continue;
+        }
+        auto& reference = references[(size_t) e.sound];
+        if (reference.isEmpty())
+        {
+            const auto& original = entries[(size_t) first];
+            reference = original.isNamedBy (e.copyOf) ? e.copyOf : original.reference();
+        }
+        if (e.copyOf.getCharPointer() != reference.getCharPointer())
+            e.copyOf = reference;
     }
 }
 
@@ -260,11 +293,28 @@ void Main::rebuildView (int keepSerial)
     const Needle needle (searchField.getText().trim());
     view.clear();
     view.reserve (entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
+    if (needle.isEmpty())
     {
-        const auto& e = entries[i];
-        if (needle.isEmpty() || needle.foundIn (e.voice.name) || needle.foundIn (e.bank))
+        for (size_t i = 0; i < entries.size(); ++i)
             view.push_back ((int) i);
+    }
+    else
+    {
+        // The voices of one file share their bank text, so it is searched once for all of them.
+        const void* lastBank = nullptr;
+        bool bankMatches = false;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const auto& e = entries[i];
+            const void* bank = e.bank.getCharPointer().getAddress();
+            if (bank != lastBank)
+            {
+                lastBank = bank;
+                bankMatches = needle.foundIn (e.bank);
+            }
+            if (bankMatches || needle.foundIn (e.voice.name))
+                view.push_back ((int) i);
+        }
     }
 
     table.updateContent();
@@ -345,21 +395,32 @@ void Main::sortOrderChanged (int columnId, bool isForwards)
     }
 
     // Serials are unique, so (key, serial) orders completely: backwards is the exact reverse.
-    std::vector<int> order (entries.size());
-    std::iota (order.begin(), order.end(), 0);
-    std::sort (order.begin(), order.end(), [&] (int a, int b)
-    {
-        const auto ka = key[(size_t) a], kb = key[(size_t) b];
-        return ka != kb ? ka < kb : entries[(size_t) a].serial < entries[(size_t) b].serial;
-    });
+    std::vector<std::pair<juce::int64, int>> order (entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = { ((juce::int64) key[i] << 32) + (juce::int64) (juce::uint32) entries[i].serial, (int) i };
+    std::sort (order.begin(), order.end());
     if (! isForwards)
         std::reverse (order.begin(), order.end());
 
-    std::vector<Entry> sorted;
-    sorted.reserve (entries.size());
-    for (auto i : order)
-        sorted.push_back (std::move (entries[(size_t) i]));
-    entries = std::move (sorted);
+    // Put each entry in its place along the cycles of the permutation, moving each one once.
+    std::vector<bool> placed (entries.size(), false);
+    for (size_t start = 0; start < entries.size(); ++start)
+    {
+        if (placed[start])
+            continue;
+        auto held = std::move (entries[start]);
+        size_t to = start;
+        for (;;)
+        {
+            placed[to] = true;
+            const auto from = (size_t) order[to].second;
+            if (from == start)
+                break;
+            entries[to] = std::move (entries[from]);
+            to = from;
+        }
+        entries[to] = std::move (held);
+    }
 
     changed (keep);
 }
@@ -471,25 +532,32 @@ void Main::clear()
     entries.clear();
     loadedFiles.clear();
     loadedPaths.clear();
-    reports.clear();
+    soundNumbers.clear();
+    soundReports.clear();
     changed (-1);
     log ("Cleared the list.");
 }
 
 //==============================================================================
+int Main::tickedCount() const
+{
+    return (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.ticked; });
+}
+
 int Main::bankSize() const
 {
-    const int id = bankSizeBox.getSelectedId();
-    if (id >= 1 && id <= 5)
-        return 32 << (id - 1);
+    return bankSizeFor (tickedCount());
+}
 
-    const auto ticked = std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.ticked; });
-    return std::max (1, (int) ticked);
+int Main::bankSizeFor (int ticked) const
+{
+    const int id = bankSizeBox.getSelectedId();
+    return (id >= 1 && id <= 5) ? 32 << (id - 1) : std::max (1, ticked);
 }
 
 void Main::updateSummaries()
 {
-    const int t = (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.ticked; });
+    const int t = tickedCount();
     const int n = (int) entries.size();
     const int v = (int) view.size();
 
@@ -497,7 +565,7 @@ void Main::updateSummaries()
                             + (v != n ? ", " + juce::String (v) + " shown" : juce::String()),
                         juce::dontSendNotification);
 
-    bankSummaryLabel.setText (summary (t, bankSize(), {}), juce::dontSendNotification);
+    bankSummaryLabel.setText (summary (t, bankSizeFor (t), {}), juce::dontSendNotification);
 
     const int rest = t % 32;
     const auto suffix = rest != 0 ? " (+ " + juce::String (32 - rest) + " INIT VOICE)" : juce::String();

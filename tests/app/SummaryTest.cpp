@@ -16,7 +16,6 @@ protected:
             e.number = i + 1;
             e.serial = main.nextSerial++;
             e.ticked = i < t;
-            e.sound = soundKey (e.voice);
             main.entries.push_back (e);
         }
         main.changed();
