@@ -1,6 +1,7 @@
 // Main's voice list: loading, copy marks, the search, sorting, ticks, removal and the summaries.
 
 #include "app/MainComponent.h"
+#include "app/NaturalOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,25 +101,34 @@ std::vector<int> naturalRanks (const std::vector<Entry>& entries, TextOf textOf)
     std::unordered_map<juce::String, int> idOf;
     std::vector<juce::String> distinct;
     std::vector<int> ids (entries.size());
+    const void* lastText = nullptr;  // the voices of one file share one bank text
+    int lastId = -1;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const auto& text = textOf (entries[i]);
-        auto found = idOf.try_emplace (text, (int) distinct.size());
-        if (found.second)
-            distinct.push_back (text);
-        ids[i] = found.first->second;
+        const void* address = text.getCharPointer().getAddress();
+        if (address != lastText)
+        {
+            auto found = idOf.try_emplace (text, (int) distinct.size());
+            if (found.second)
+                distinct.push_back (text);
+            lastText = address;
+            lastId = found.first->second;
+        }
+        ids[i] = lastId;
     }
 
+    // A merge sort, which stays safe whatever the comparison does with odd texts.
     std::vector<int> order (distinct.size());
     std::iota (order.begin(), order.end(), 0);
-    std::sort (order.begin(), order.end(),
-               [&] (int a, int b) { return distinct[(size_t) a].compareNatural (distinct[(size_t) b]) < 0; });
+    std::stable_sort (order.begin(), order.end(),
+                      [&] (int a, int b) { return naturalCompare (distinct[(size_t) a], distinct[(size_t) b]) < 0; });
 
     std::vector<int> rankOfId (distinct.size());
     int rank = 0;
     for (size_t k = 0; k < order.size(); ++k)
     {
-        if (k > 0 && distinct[(size_t) order[k - 1]].compareNatural (distinct[(size_t) order[k]]) < 0)
+        if (k > 0 && naturalCompare (distinct[(size_t) order[k - 1]], distinct[(size_t) order[k]]) < 0)
             ++rank;
         rankOfId[(size_t) order[k]] = rank;
     }
@@ -403,6 +413,9 @@ void Main::sortOrderChanged (int columnId, bool isForwards)
         std::reverse (order.begin(), order.end());
 
     // Put each entry in its place along the cycles of the permutation, moving each one once.
+    std::vector<int> source (order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        source[i] = order[i].second;
     std::vector<bool> placed (entries.size(), false);
     for (size_t start = 0; start < entries.size(); ++start)
     {
@@ -413,7 +426,7 @@ void Main::sortOrderChanged (int columnId, bool isForwards)
         for (;;)
         {
             placed[to] = true;
-            const auto from = (size_t) order[to].second;
+            const auto from = (size_t) source[to];
             if (from == start)
                 break;
             entries[to] = std::move (entries[from]);
