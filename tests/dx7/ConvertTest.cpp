@@ -1,0 +1,706 @@
+#include <gtest/gtest.h>
+
+#include "dx7/DX7Convert.h"
+#include "synth/Layout.h"
+#include "synth/ParamId.h"
+#include "synth/PluginProcessor.h"
+#include "synth/Vocabulary.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Orb::ParamId;
+
+// Every operator audible at full level, instant envelope, ratio 1, no scaling or modulation.
+DX::Voice plainVoice (int algorithm = 1, int feedback = 0)
+{
+    DX::Voice v;
+    for (auto& op : v.ops)
+    {
+        op.rates = { 99, 99, 99, 99 };
+        op.levels = { 99, 99, 99, 0 };
+        op.outputLevel = 99;
+        op.coarse = 1;
+        op.fine = 0;
+        op.detune = 7;
+    }
+    v.pitchLevels = { 50, 50, 50, 50 };
+    v.algorithm = algorithm;
+    v.feedback = feedback;
+    v.name = "TEST";
+    return v;
+}
+
+// The DX7 rate time and level curve, written out independently of the converter.
+double fullTime (int rate) { return 38.0 * std::pow (2.0, -41.0 * rate / 256.0); }
+
+double ampOf (int level)
+{
+    static const int low[20] = { 0, 5, 9, 13, 17, 20, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 42, 43, 45, 46 };
+    if (level <= 0)
+        return 0.0;
+    const int s = level >= 20 ? level + 28 : low[level];
+    return std::pow (2.0, (s - 127) / 8.0);
+}
+
+class Convert : public ::testing::Test
+{
+protected:
+    void SetUp() override { p = std::make_unique<OrbalinProcessor>(); }
+
+    DX::Report convert (const DX::Voice& v, bool effects = false, bool level = false)
+    {
+        DX::Options o;
+        o.effects = effects;
+        o.level = level;
+        return DX::convert (v, *p, o);
+    }
+
+    float op (int k, const char* name) const { return p->getParam (ParamId::op (k - 1, name)); }
+    float inst (int slot, const char* name) const { return p->getParam (ParamId::inst (slot, name)); }
+    float mlfo (const char* name) const { return p->getParam (ParamId::mlfo (name)); }
+    float pathA (const juce::String& name) const { return p->getParam (ParamId::path (0, name)); }
+    float ratioOf (int k) const { return Orb::ratios[juce::roundToInt (op (k, "ratio"))]; }
+
+    std::vector<Orb::Layout::Link> usedLinks() const
+    {
+        std::vector<Orb::Layout::Link> links;
+        for (const auto& l : p->layout.link)
+            if (l.used)
+                links.push_back (l);
+        return links;
+    }
+
+    std::unique_ptr<OrbalinProcessor> p;
+};
+} // namespace
+
+TEST_F (Convert, OperatorsSitOnRowsByTheirDepthWithCarriersOnPathA)
+{
+    struct Case
+    {
+        int algorithm;
+        int rows[6];
+        int outs[6];
+    };
+    const Case cases[] = {
+        { 1, { 6, 4, 6, 4, 2, 0 }, { 0, -1, 0, -1, -1, -1 } },
+        { 4, { 6, 4, 2, 6, 4, 2 }, { 0, -1, -1, 0, -1, -1 } },
+        { 16, { 6, 4, 4, 2, 4, 2 }, { 0, -1, -1, -1, -1, -1 } },
+        { 18, { 6, 4, 4, 4, 2, 0 }, { 0, -1, -1, -1, -1, -1 } },
+        { 19, { 6, 4, 2, 6, 6, 4 }, { 0, -1, -1, 0, 0, -1 } },
+        { 32, { 6, 6, 6, 6, 6, 6 }, { 0, 0, 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.algorithm);
+        convert (plainVoice (c.algorithm));
+        EXPECT_EQ (p->layout.usedInsts(), 6);
+        EXPECT_EQ (p->layout.numDefs, 6);
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto& in = p->layout.inst[(size_t) k];
+            EXPECT_TRUE (in.used);
+            EXPECT_EQ (in.def, k);
+            EXPECT_EQ (in.col, k);
+            EXPECT_EQ (in.row, c.rows[k]) << "operator " << k + 1;
+            EXPECT_EQ (in.out, c.outs[k]) << "operator " << k + 1;
+        }
+    }
+}
+
+TEST_F (Convert, LinksFollowTheAlgorithmInOrderAndTheFeedbackLinkComesLast)
+{
+    struct Want
+    {
+        int from, to;
+        float amount;
+    };
+    struct Case
+    {
+        int algorithm, feedback;
+        std::vector<Want> links;
+    };
+    const std::vector<Case> cases = {
+        { 1, 0, { { 1, 0, 1 }, { 3, 2, 1 }, { 4, 3, 1 }, { 5, 4, 1 } } },
+        { 1, 5, { { 1, 0, 1 }, { 3, 2, 1 }, { 4, 3, 1 }, { 5, 4, 1 }, { 5, 5, 0.25f } } },
+        { 32, 0, {} },
+        { 32, 7, { { 5, 5, 1 } } },
+        { 4, 1, { { 1, 0, 1 }, { 2, 1, 1 }, { 4, 3, 1 }, { 5, 4, 1 }, { 3, 5, 1.0f / 64 } } },
+        { 6, 3, { { 1, 0, 1 }, { 3, 2, 1 }, { 5, 4, 1 }, { 4, 5, 1.0f / 16 } } },
+        { 2, 6, { { 1, 0, 1 }, { 3, 2, 1 }, { 4, 3, 1 }, { 5, 4, 1 }, { 1, 1, 0.5f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.algorithm) + " fb " + juce::String (c.feedback));
+        convert (plainVoice (c.algorithm, c.feedback));
+        const auto links = usedLinks();
+        ASSERT_EQ (links.size(), c.links.size());
+        for (size_t i = 0; i < links.size(); ++i)
+        {
+            EXPECT_TRUE (p->layout.link[i].used) << "links fill the lowest slots";
+            EXPECT_EQ (p->layout.link[i].from, c.links[i].from);
+            EXPECT_EQ (p->layout.link[i].to, c.links[i].to);
+            EXPECT_NEAR (p->getParam (ParamId::link ((int) i)), c.links[i].amount, 1.0e-5);
+        }
+    }
+}
+
+TEST_F (Convert, LinkAmountsFollowTheModulatorsLevel)
+{
+    struct Case
+    {
+        int outputLevel, l1, l2;
+        float amount;
+    };
+    const Case cases[] = {
+        { 99, 99, 99, 1.0f },   // 1.5 clamped to 1
+        { 91, 99, 99, 0.75f },  // half the amplitude
+        { 83, 99, 99, 0.375f },
+        { 99, 91, 80, 0.75f },  // the envelope's peak level counts too
+        { 99, 80, 91, 0.75f },
+        { 0, 99, 99, 0.0f },    // a silent modulator keeps its link at 0
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.outputLevel);
+        auto v = plainVoice (31); // 6 -> 5 only
+        auto& six = v.ops[5];
+        six.outputLevel = c.outputLevel;
+        six.levels[0] = c.l1;
+        six.levels[1] = c.l2;
+        convert (v);
+        ASSERT_EQ (usedLinks().size(), 1u);
+        EXPECT_NEAR (p->getParam (ParamId::link (0)), c.amount, 1.0e-5);
+        EXPECT_FLOAT_EQ (op (6, "level"), 1.0f) << "modulators keep full level";
+    }
+}
+
+TEST_F (Convert, EnvelopeTimesComeFromTheRatesAndLevels)
+{
+    struct Case
+    {
+        std::array<int, 4> rates, levels;
+        double attack, decay, sustain, release;
+    };
+    const double t50 = fullTime (50);
+    const Case cases[] = {
+        // Instant: everything at its lower clamp, full sustain.
+        { { 99, 99, 99, 99 }, { 99, 99, 99, 0 }, 0.001, 0.01, 1.0, 0.01 },
+        // The attack is shortened, the release never.
+        { { 50, 50, 50, 50 }, { 99, 99, 99, 0 }, 0.35 * t50, 0.01, 1.0, t50 },
+        // A rising second segment belongs to the attack; a falling third segment is not shortened.
+        { { 60, 40, 30, 20 }, { 50, 99, 80, 0 },
+          50.0 / 99 * fullTime (60) * 0.35 + 49.0 / 99 * fullTime (40) * 0.35,
+          19.0 / 99 * fullTime (30), ampOf (80) / ampOf (99), 80.0 / 99 * fullTime (20) },
+        // A falling second segment and a rising third, shortened.
+        { { 99, 30, 45, 70 }, { 99, 60, 80, 10 }, 0.001,
+          39.0 / 99 * fullTime (30) + 20.0 / 99 * fullTime (45) * 0.35,
+          ampOf (80) / ampOf (99), 70.0 / 99 * fullTime (70) },
+        // The slowest rates hit the upper clamps; a silent sustain.
+        { { 0, 0, 0, 0 }, { 99, 0, 0, 99 }, 0.001, 10.0, 0.0, 10.0 },
+        // A sustain above a silent peak is capped at 1.
+        { { 99, 99, 99, 99 }, { 0, 0, 50, 0 }, 0.001, 0.01, 1.0, 0.01 },
+    };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (i);
+        auto v = plainVoice (32);
+        v.ops[2].rates = c.rates;
+        v.ops[2].levels = c.levels;
+        convert (v);
+        EXPECT_NEAR (op (3, "a"), c.attack, c.attack * 1.0e-4 + 1.0e-6);
+        EXPECT_NEAR (op (3, "d"), c.decay, c.decay * 1.0e-4 + 1.0e-6);
+        EXPECT_NEAR (op (3, "s"), c.sustain, 1.0e-5);
+        EXPECT_NEAR (op (3, "r"), c.release, c.release * 1.0e-4 + 1.0e-6);
+    }
+    EXPECT_NEAR (fullTime (0), 38.0, 1.0e-9);
+    EXPECT_NEAR (t50, 0.148, 0.001);
+    EXPECT_NEAR (fullTime (99), 0.00064, 0.00001);
+}
+
+TEST_F (Convert, ThePathGateCoversTheLongestReleaseHeardOrNot)
+{
+    convert (plainVoice (1));
+    EXPECT_NEAR (pathA ("ar"), 0.25, 1.0e-4) << "0.2 is the least release, plus 0.05";
+
+    auto v = plainVoice (1);
+    v.ops[5].outputLevel = 0;             // operator 6 is silent
+    v.ops[5].rates[3] = 50;               // but releases over t50
+    v.ops[3].rates[3] = 40;
+    v.ops[3].levels = { 99, 99, 50, 0 };  // operator 4 releases over 50/99 of fullTime (40)
+    convert (v);
+    const double longest = std::max (fullTime (50), 50.0 / 99 * fullTime (40));
+    EXPECT_NEAR (pathA ("ar"), longest + 0.05, 1.0e-4);
+
+    v.ops[0].rates[3] = 0;                // 38 s: clamped to 10
+    convert (v);
+    EXPECT_NEAR (pathA ("ar"), 10.0, 1.0e-4);
+
+    EXPECT_EQ (juce::roundToInt (pathA ("ft")), (int) Orb::Off);
+    EXPECT_NEAR (pathA ("aa"), 0.001, 1.0e-6);
+    EXPECT_NEAR (pathA ("ad"), 10.0, 1.0e-4);
+    EXPECT_NEAR (pathA ("as"), 1.0, 1.0e-6);
+    EXPECT_NEAR (pathA ("level"), 0.8, 1.0e-6);
+}
+
+TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScaling)
+{
+    struct Case
+    {
+        int outputLevel, breakPoint, leftDepth, leftCurve, rightDepth, rightCurve, l1, l2;
+        double level;
+    };
+    const Case cases[] = {
+        { 99, 39, 0, 0, 0, 0, 99, 99, 1.0 },
+        { 91, 39, 0, 0, 0, 0, 99, 99, 0.5 },
+        { 20, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (48 - 127) / 8.0) },
+        { 19, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (46 - 127) / 8.0) },
+        { 1, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (5 - 127) / 8.0) },
+        { 0, 39, 0, 0, 0, 0, 99, 99, 0.0 },
+        { 99, 39, 0, 0, 0, 0, 80, 91, 0.5 },                             // the envelope's peak
+        { 99, 87, 10, 0, 0, 0, 99, 99, std::pow (2.0, (117 - 127) / 8.0) }, // 10 down at middle C
+        { 90, 0, 0, 0, 20, 3, 99, 99, 1.0 },                             // +16.25, clamped to 99
+        { 99, 87, 99, 1, 0, 0, 99, 99, 0.0 },                            // -99 on the -exp curve
+        { 99, 39, 99, 0, 99, 0, 99, 99, 1.0 },                           // break point at middle C
+    };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (i);
+        auto v = plainVoice (1);
+        for (int k : { 0, 1 }) // carrier 1, modulator 2
+        {
+            auto& o = v.ops[(size_t) k];
+            o.outputLevel = c.outputLevel;
+            o.breakPoint = c.breakPoint;
+            o.leftDepth = c.leftDepth;
+            o.leftCurve = c.leftCurve;
+            o.rightDepth = c.rightDepth;
+            o.rightCurve = c.rightCurve;
+            o.levels[0] = c.l1;
+            o.levels[1] = c.l2;
+        }
+        convert (v);
+        EXPECT_NEAR (op (1, "level"), c.level, 1.0e-6);
+        EXPECT_FLOAT_EQ (op (2, "level"), 1.0f);
+        EXPECT_NEAR (p->getParam (ParamId::link (0)), std::min (1.5 * c.level, 1.0), 1.0e-5);
+    }
+}
+
+TEST_F (Convert, VelocityAndAmplitudeSensitivityScaleToTheirRanges)
+{
+    auto v = plainVoice (32);
+    const int vel[6] = { 0, 1, 3, 7, 5, 2 };
+    const int ams[6] = { 0, 1, 2, 3, 0, 3 };
+    for (int k = 0; k < 6; ++k)
+    {
+        v.ops[(size_t) k].velSens = vel[k];
+        v.ops[(size_t) k].ampModSens = ams[k];
+    }
+    convert (v);
+    for (int k = 1; k <= 6; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_NEAR (op (k, "vel"), vel[k - 1] / 7.0, 1.0e-6);
+        EXPECT_NEAR (op (k, "ams"), ams[k - 1] / 3.0, 1.0e-6);
+        EXPECT_FLOAT_EQ (op (k, "pms"), 1.0f);
+        EXPECT_EQ (juce::roundToInt (op (k, "wave")), 0) << "sine";
+        EXPECT_FLOAT_EQ (inst (k - 1, "trim"), 1.0f);
+    }
+}
+
+TEST_F (Convert, FrequenciesBecomeARatioAMultiplierAndDetune)
+{
+    struct Case
+    {
+        int coarse, fine, detune, transpose;
+        float ratio, multiplier;
+        double cents;
+    };
+    const Case cases[] = {
+        { 1, 0, 7, 24, 1.0f, 1.0f, 0.0 },
+        { 1, 0, 14, 24, 1.0f, 1.0f, 10.5 },    // DX7 detune: 1.5 cents a step
+        { 1, 0, 0, 24, 1.0f, 1.0f, -10.5 },
+        { 0, 0, 7, 24, 0.5f, 1.0f, 0.0 },      // coarse 0 is 0.5
+        { 4, 0, 7, 0, 1.0f, 1.0f, 0.0 },       // transpose 0 is two octaves down
+        { 1, 0, 7, 0, 0.25f, 1.0f, 0.0 },
+        { 1, 0, 7, 12, 0.5f, 1.0f, 0.0 },
+        { 1, 0, 7, 48, 4.0f, 1.0f, 0.0 },
+        { 1, 0, 7, 30, 1.0f, 1.0f, 0.0 },      // half an octave is not carried over
+        { 1, 0, 7, 35, 1.0f, 1.0f, 0.0 },
+        { 1, 99, 7, 24, 2.0f, 1.0f, -8.69 },   // the search's error goes into the detune
+        { 1, 41, 7, 24, 1.5f, 1.0f, -50.0 },   // -107 cents, clamped
+        { 31, 99, 7, 24, 15.0f, 4.0f, 48.1 },  // 61.69 as 15 x 4
+        { 31, 99, 14, 24, 15.0f, 4.0f, 50.0 }, // clamped
+        { 31, 0, 7, 48, 16.0f, 4.0f, 0.0 },    // 124 clamped to 64
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.coarse) + "/" + juce::String (c.fine) + " det " + juce::String (c.detune)
+                      + " tr " + juce::String (c.transpose));
+        auto v = plainVoice (32);
+        v.transpose = c.transpose;
+        v.ops[3].coarse = c.coarse;
+        v.ops[3].fine = c.fine;
+        v.ops[3].detune = c.detune;
+        convert (v);
+        EXPECT_FLOAT_EQ (ratioOf (4), c.ratio);
+        EXPECT_FLOAT_EQ (Orb::ratioMultipliers[juce::roundToInt (inst (3, "rmul"))], c.multiplier);
+        EXPECT_NEAR (inst (3, "detune"), c.cents, 0.51) << "detune moves in whole cents";
+    }
+}
+
+TEST_F (Convert, FixedFrequencyOperatorsPlayAsARatioToMiddleCAndTranspose)
+{
+    struct Case
+    {
+        int coarse, fine, transpose;
+        double hz;
+    };
+    const Case cases[] = {
+        { 2, 0, 24, 100.0 },
+        { 3, 0, 12, 500.0 },  // 1000 Hz an octave down
+        { 0, 50, 0, std::sqrt (10.0) / 4 }, // below the lowest ratio: clamped
+        { 1, 30, 36, 10.0 * std::pow (10.0, 0.3) * 2 },
+        { 6, 0, 24, 100.0 },  // only the two low bits of coarse count
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hz);
+        auto v = plainVoice (32);
+        v.transpose = c.transpose;
+        v.ops[1].fixedFreq = true;
+        v.ops[1].coarse = c.coarse;
+        v.ops[1].fine = c.fine;
+        const auto report = convert (v);
+        EXPECT_EQ (report.fixedOps, 1);
+
+        const double target = juce::jlimit (0.125, 64.0, c.hz / 261.63);
+        const auto m = DX::matchRatio (target);
+        EXPECT_EQ (juce::roundToInt (op (2, "ratio")), m.ratio);
+        EXPECT_EQ (juce::roundToInt (inst (1, "rmul")), m.multiplier);
+        EXPECT_NEAR (inst (1, "detune"), juce::jlimit (-50.0, 50.0, (double) m.cents), 0.51);
+        const double played = Orb::ratios[m.ratio] * Orb::ratioMultipliers[m.multiplier]
+                              * std::pow (2.0, inst (1, "detune") / 1200.0);
+        if (std::abs (m.cents) < 50)
+            EXPECT_NEAR (1200.0 * std::log2 (played / target), 0.0, 0.6);
+    }
+}
+
+TEST_F (Convert, TheDX7LfoBecomesTheMatrixLfo)
+{
+    struct Case
+    {
+        int speed, delay, pmd, amd, pms, wave;
+        bool sync;
+    };
+    const Case cases[] = {
+        { 99, 99, 99, 99, 7, 5, true },
+        { 0, 0, 0, 0, 0, 0, false },
+        { 50, 50, 50, 25, 3, 2, true },
+        { 35, 10, 99, 0, 6, 4, false },
+    };
+    const double semis[8] = { 0, 0.08, 0.16, 0.27, 0.45, 0.75, 1.5, 3 };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.speed);
+        auto v = plainVoice (1);
+        v.lfoSpeed = c.speed;
+        v.lfoDelay = c.delay;
+        v.lfoPmd = c.pmd;
+        v.lfoAmd = c.amd;
+        v.pitchModSens = c.pms;
+        v.lfoWave = c.wave;
+        v.lfoSync = c.sync;
+        convert (v);
+        const double rate = 47.0 * std::pow (c.speed / 99.0, 2.2) + 0.06;
+        EXPECT_NEAR (mlfo ("rate"), rate, rate * 1.0e-4);
+        EXPECT_NEAR (mlfo ("delay"), 5.0 * std::pow (c.delay / 99.0, 2.0), 1.0e-4);
+        EXPECT_NEAR (mlfo ("pmd"), c.pmd / 99.0 * semis[c.pms], 1.0e-4);
+        EXPECT_NEAR (mlfo ("amd"), c.amd / 99.0, 1.0e-5);
+        EXPECT_NEAR (mlfo ("wpmd"), 0.5 * semis[c.pms], 1.0e-4);
+        EXPECT_EQ (juce::roundToInt (mlfo ("wave")), c.wave);
+        EXPECT_EQ (juce::roundToInt (mlfo ("ks")), c.sync ? 1 : 0);
+    }
+}
+
+TEST_F (Convert, ThePatchIsNamedAndSetUpWithoutRingMorphOrEffects)
+{
+    // Start from something else: the factory patch the processor loaded.
+    ASSERT_GT (p->layout.usedInsts(), 0);
+    const int bankSize = p->bankSize();
+    const auto firstBankPatch = p->bankPatch (0).createCopy();
+
+    auto v = plainVoice (5, 2);
+    v.name = "E.PIANO 1";
+    const auto report = convert (v);
+    EXPECT_EQ (p->layout.name, "E.PIANO 1");
+
+    EXPECT_EQ (p->layout.usedInsts(), 6);
+    EXPECT_EQ (p->layout.colour, Orb::Layout::defaultColours());
+    EXPECT_EQ (p->layout.loopStart, -1);
+    EXPECT_EQ (p->layout.loopEnd, -1);
+    ASSERT_EQ (p->layout.points.size(), 2u);
+    EXPECT_FLOAT_EQ (p->layout.points[0].t, 0.0f);
+    EXPECT_FLOAT_EQ (p->layout.points[0].x, 0.0f);
+    EXPECT_FLOAT_EQ (p->layout.points[0].y, 0.0f);
+    EXPECT_FLOAT_EQ (p->layout.points[1].t, 0.5f);
+    EXPECT_FLOAT_EQ (p->layout.points[1].x, 0.5f);
+    EXPECT_FLOAT_EQ (p->layout.points[1].y, 0.5f);
+
+    EXPECT_EQ (p->getParam (ParamId::ring ("on")), 0.0f);
+    EXPECT_EQ (p->getParam (ParamId::morph ("pon")), 0.0f);
+    EXPECT_EQ (p->getParam (ParamId::morph ("x")), 0.0f);
+    EXPECT_EQ (p->getParam (ParamId::morph ("y")), 0.0f);
+    EXPECT_FLOAT_EQ (p->getParam ("master"), 0.8f);
+    for (int path = 0; path < 4; ++path)
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_EQ (juce::roundToInt (p->getParam (ParamId::fx (path, slot, "type"))), (int) Orb::None);
+
+    EXPECT_EQ (p->bankSize(), bankSize) << "the bank is not touched";
+    EXPECT_TRUE (p->bankPatch (0).isEquivalentTo (firstBankPatch));
+
+    const auto assessed = DX::assess (v);
+    EXPECT_EQ (report.fixedOps, assessed.fixedOps);
+    EXPECT_EQ (report.notes(), assessed.notes());
+
+    v.name = {};
+    convert (v);
+    EXPECT_EQ (p->layout.name, "DX7 voice");
+}
+
+TEST_F (Convert, EffectsAddAChorusAndAReverbToPathAAndGoAgainWhenOff)
+{
+    convert (plainVoice (1), true);
+    EXPECT_EQ (juce::roundToInt (p->getParam (ParamId::fx (0, 0, "type"))), (int) Orb::Chorus);
+    EXPECT_NEAR (p->getParam (ParamId::fx (0, 0, "mix")), 0.2, 1.0e-6);
+    EXPECT_NEAR (p->getParam (ParamId::fx (0, 0, "p1")), 0.25, 1.0e-6);
+    EXPECT_NEAR (p->getParam (ParamId::fx (0, 0, "p2")), 0.4, 1.0e-6);
+    EXPECT_NEAR (p->getParam (ParamId::fx (0, 0, "p3")), 0.9, 1.0e-6);
+    EXPECT_EQ (juce::roundToInt (p->getParam (ParamId::fx (0, 1, "type"))), (int) Orb::Reverb);
+    EXPECT_NEAR (p->getParam (ParamId::fx (0, 1, "mix")), 0.15, 1.0e-6);
+    EXPECT_NEAR (p->getParam (ParamId::fx (0, 1, "p1")), 0.6, 1.0e-6);
+    EXPECT_NEAR (p->getParam (ParamId::fx (0, 1, "p2")), 0.5, 1.0e-6);
+    EXPECT_NEAR (p->getParam (ParamId::fx (0, 1, "p3")), 0.8, 1.0e-6);
+    EXPECT_EQ (juce::roundToInt (p->getParam (ParamId::fx (0, 2, "type"))), (int) Orb::None);
+    EXPECT_FLOAT_EQ (p->getParam ("master"), 0.8f);
+
+    convert (plainVoice (1), false);
+    EXPECT_EQ (juce::roundToInt (p->getParam (ParamId::fx (0, 0, "type"))), (int) Orb::None);
+    EXPECT_EQ (juce::roundToInt (p->getParam (ParamId::fx (0, 1, "type"))), (int) Orb::None);
+}
+
+TEST_F (Convert, TheConvertedPatchIsLiveAndSurvivesSavingAndLoading)
+{
+    const int routingsBefore = p->numRoutings();
+    convert (plainVoice (1, 7), true);
+    EXPECT_GT (p->numRoutings(), routingsBefore) << "the new layout was published";
+
+    OrbalinProcessor other;
+    other.loadState (p->saveState());
+    EXPECT_EQ (other.layout.name, "TEST");
+    EXPECT_EQ (other.layout.usedInsts(), 6);
+    EXPECT_EQ (other.getParam (ParamId::link (4)), p->getParam (ParamId::link (4)));
+    EXPECT_EQ (other.getParam (ParamId::fx (0, 1, "type")), p->getParam (ParamId::fx (0, 1, "type")));
+}
+
+//==============================================================================
+namespace
+{
+// A soft, one-carrier electric-piano-like voice.
+DX::Voice pianoVoice()
+{
+    auto v = plainVoice (5, 6);
+    const int levels[6] = { 99, 70, 99, 60, 90, 75 };
+    for (int k = 0; k < 6; ++k)
+    {
+        auto& o = v.ops[(size_t) k];
+        o.outputLevel = levels[k];
+        o.rates = { 95, 30, 25, 60 };
+        o.levels = { 99, 80, 0, 0 };
+        o.coarse = k % 2 == 0 ? 1 : 14 - k;
+        o.velSens = 2;
+    }
+    return v;
+}
+
+struct Loudness
+{
+    float rms, peak;
+};
+
+Loudness measure (const OrbalinProcessor& p)
+{
+    const auto r = p.audition ({ 48, 55, 60, 64 }, 1.5, 1.0);
+    EXPECT_TRUE (r.ok);
+    return { r.rms, r.peak };
+}
+} // namespace
+
+TEST_F (Convert, LevellingBringsTheLoudnessNearItsTargetAndKeepsThePeakDown)
+{
+    struct Case
+    {
+        const char* what;
+        DX::Voice voice;
+        bool reachable; // false: the master ends at its floor of 0.05
+    };
+    auto softer = pianoVoice();
+    for (int k : { 0, 2, 4 })
+        softer.ops[(size_t) k].outputLevel = 80;
+    auto soft = plainVoice (32);
+    for (auto& o : soft.ops)
+        o.outputLevel = 55;
+    const Case cases[] = {
+        { "piano", pianoVoice(), true },
+        { "softer piano", softer, true },
+        { "six soft carriers", soft, true }, // needs more than the master: raises the trims
+        { "six loud carriers", plainVoice (32, 7), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        convert (c.voice, false, false);
+        const auto before = measure (*p);
+        convert (c.voice, false, true);
+        const auto after = measure (*p);
+        const float master = p->getParam ("master");
+
+        EXPECT_LE (after.peak, 0.8f * 1.05f) << "peak before " << before.peak;
+        EXPECT_LT (std::abs (std::log (after.rms / 0.14f)), std::abs (std::log (before.rms / 0.14f)))
+            << "rms before " << before.rms << ", after " << after.rms;
+        if (c.reachable)
+            EXPECT_NEAR (after.rms, 0.14f, 0.14f * 0.1f) << "rms before " << before.rms;
+        else
+            EXPECT_FLOAT_EQ (master, 0.05f);
+    }
+}
+
+TEST_F (Convert, LevellingAQuietVoiceRaisesTheCarriersTrimsOnly)
+{
+    auto v = plainVoice (1);
+    v.ops[0].outputLevel = 40;
+    v.ops[2].outputLevel = 40;
+    convert (v, false, true);
+    EXPECT_FLOAT_EQ (p->getParam ("master"), 1.0f);
+    EXPECT_GT (inst (0, "trim"), 1.0f);
+    EXPECT_GT (inst (2, "trim"), 1.0f);
+    EXPECT_LE (inst (0, "trim"), 1.5f);
+    for (int slot : { 1, 3, 4, 5 })
+        EXPECT_FLOAT_EQ (inst (slot, "trim"), 1.0f) << "modulator " << slot + 1;
+}
+
+TEST_F (Convert, LevellingASilentVoiceChangesNothing)
+{
+    auto v = plainVoice (32);
+    for (auto& o : v.ops)
+        o.outputLevel = 0;
+    convert (v, true, true);
+    EXPECT_FLOAT_EQ (p->getParam ("master"), 0.8f);
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_FLOAT_EQ (inst (slot, "trim"), 1.0f);
+    EXPECT_LT (measure (*p).rms, 1.0e-5f);
+}
+
+//==============================================================================
+namespace
+{
+DX::Voice randomVoice (juce::Random& r)
+{
+    DX::Voice v;
+    for (auto& o : v.ops)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            o.rates[(size_t) i] = r.nextInt (100);
+            o.levels[(size_t) i] = r.nextInt (100);
+        }
+        o.breakPoint = r.nextInt (100);
+        o.leftDepth = r.nextInt (100);
+        o.rightDepth = r.nextInt (100);
+        o.leftCurve = r.nextInt (4);
+        o.rightCurve = r.nextInt (4);
+        o.rateScaling = r.nextInt (8);
+        o.detune = r.nextInt (15);
+        o.ampModSens = r.nextInt (4);
+        o.velSens = r.nextInt (8);
+        o.outputLevel = r.nextInt (100);
+        o.fixedFreq = r.nextInt (6) == 0;
+        o.coarse = r.nextInt (32);
+        o.fine = r.nextInt (100);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        v.pitchRates[(size_t) i] = r.nextInt (100);
+        v.pitchLevels[(size_t) i] = r.nextInt (100);
+    }
+    v.algorithm = 1 + r.nextInt (32);
+    v.feedback = r.nextInt (8);
+    v.oscKeySync = r.nextBool();
+    v.lfoSpeed = r.nextInt (100);
+    v.lfoDelay = r.nextInt (100);
+    v.lfoPmd = r.nextInt (100);
+    v.lfoAmd = r.nextInt (100);
+    v.lfoWave = r.nextInt (6);
+    v.pitchModSens = r.nextInt (8);
+    v.lfoSync = r.nextBool();
+    v.transpose = r.nextInt (49);
+    for (int i = 0; i < 10; ++i)
+        v.name << juce::String::charToString ((juce::juce_wchar) (32 + r.nextInt (95)));
+    return v;
+}
+
+class ConvertRandom : public ::testing::TestWithParam<int>
+{
+};
+} // namespace
+
+TEST (ConvertInit, TheInitialVoiceConvertsToOneAudibleSine)
+{
+    OrbalinProcessor p;
+    DX::Options o;
+    o.level = true;
+    DX::convert (DX::initVoice(), p, o);
+    EXPECT_EQ (p.layout.name, "INIT VOICE");
+    EXPECT_EQ (p.layout.usedInsts(), 6);
+    EXPECT_FLOAT_EQ (p.getParam (ParamId::op (0, "level")), 1.0f);
+    const auto r = p.audition ({ 60 }, 0.5, 0.2);
+    EXPECT_TRUE (r.ok);
+    EXPECT_GT (r.rms, 0.01f);
+    EXPECT_NEAR (r.brightnessHz, 261.6f, 15.0f) << "a sine at middle C";
+}
+
+// Random valid voices in shards; every one converts to a patch that renders finite sound.
+TEST_P (ConvertRandom, RandomVoicesConvertToPatchesThatStayFinite)
+{
+    const int shard = GetParam();
+    const int perShard = 600;
+    juce::Random r (0x5eed0000 + shard);
+    OrbalinProcessor p;
+
+    for (int i = 0; i < perShard; ++i)
+    {
+        const auto v = randomVoice (r);
+        DX::Options o;
+        o.effects = r.nextBool();
+        o.level = i % 150 == 0; // a few with the whole levelling
+        const auto report = DX::convert (v, p, o);
+        ASSERT_EQ (report.notes(), DX::assess (v).notes());
+        ASSERT_EQ (p.layout.usedInsts(), 6);
+
+        const float master = p.getParam ("master");
+        ASSERT_TRUE (master >= 0.05f && master <= 1.0f) << i;
+
+        const auto a = p.audition ({ 36 + r.nextInt (60), 72 }, 0.08, 0.04);
+        ASSERT_TRUE (a.ok) << "shard " << shard << " voice " << i << " algorithm " << v.algorithm;
+        ASSERT_TRUE (std::isfinite (a.rms) && std::isfinite (a.peak));
+        ASSERT_LE (a.peak, 0.9f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Shards, ConvertRandom, ::testing::Range (0, 5));
