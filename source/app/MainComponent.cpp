@@ -114,6 +114,7 @@ Main::Main (bool live) : liveMode (live)
         auto& e = entries[(size_t) index];
         e.voice.name = nameField.getText();
         e.convertedKey = -1;
+        markCopies(); // the copies of this voice name it
         table.repaint();
     };
     nameField.onReturnKey = [this] { table.grabKeyboardFocus(); };
@@ -147,6 +148,8 @@ Main::Main (bool live) : liveMode (live)
 
     effectsToggle.setToggleState (true, juce::dontSendNotification);
     levelToggle.setToggleState (true, juce::dontSendNotification);
+    effectsToggle.onClick = [this] { playHighlighted(); };
+    levelToggle.onClick = [this] { playHighlighted(); };
     effectsToggle.setTooltip ("A touch of chorus and reverb on each patch. The DX7 had none.");
     levelToggle.setTooltip ("Play each patch offline and set its volume so the patches sit together");
     singlePatchesToggle.setTooltip ("Also write each voice as its own .orbalin patch, in a folder beside the banks");
@@ -172,6 +175,7 @@ Main::Main (bool live) : liveMode (live)
     outputFolderButton.onClick = [this] { chooseOutputFolder(); };
     showButton.onClick = [this] { showOutputFolder(); };
     exportSysexButton.onClick = [this] { confirmThen (sysexTargets(), [this] { exportSysex(); }); };
+    audioButton.onClick = [this] { showAudioDialog(); };
 
     keyboard.setAvailableRange (24, 96);
     keyboard.setOctaveForMiddleC (4);
@@ -189,7 +193,12 @@ Main::Main (bool live) : liveMode (live)
     outputFolder = defaultOutput();
     folderLabel.setText (outputFolder.getFullPathName(), juce::dontSendNotification);
 
-    if (! liveMode)
+    converter = std::make_unique<OrbalinProcessor>();
+    converter->prepareToPlay (48000.0, 512);
+
+    if (liveMode)
+        openAudio();
+    else
         audioButton.setEnabled (false);
 
     log (introduction);
@@ -199,6 +208,9 @@ Main::Main (bool live) : liveMode (live)
 
 Main::~Main()
 {
+    if (live != nullptr)
+        closeAudio();
+
     table.setModel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -505,6 +517,7 @@ void Main::deleteKeyPressed (int)
 void Main::selectedRowsChanged (int)
 {
     showHighlight();
+    playHighlighted();
 }
 
 void Main::showHighlight()

@@ -3,6 +3,8 @@
 #include "app/Entry.h"
 #include "app/Table.h"
 #include "app/VoiceView.h"
+#include "dx7/DX7Convert.h"
+#include "synth/PluginProcessor.h"
 #include "synth/ui/Look.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -25,7 +27,8 @@ juce::File defaultOutput();
     tests can drive them as the user would. */
 class Main : public juce::Component,
              public juce::FileDragAndDropTarget,
-             public juce::TableListBoxModel
+             public juce::TableListBoxModel,
+             public juce::MidiKeyboardState::Listener
 {
 public:
     /** live: true for the window, false for snapshot mode (no audio, no devices). */
@@ -111,6 +114,17 @@ public:
     void showOutputFolder();
 
     //==============================================================================
+    // Live audition.
+
+    /** The two conversion options, from "Add chorus and reverb" and "Level the patches". */
+    DX::Options options() const;
+
+    /** The highlighted voice converted with the current options: the entry's cached patch tree
+        while its options key matches, else a new conversion in the converter. Invalid when
+        nothing is highlighted. */
+    juce::ValueTree convertedCurrent();
+
+    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -128,6 +142,9 @@ public:
     juce::String getCellTooltip (int row, int columnId) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void deleteKeyPressed (int lastRowSelected) override;
+
+    void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
 
     //==============================================================================
     Orb::UI::Look look;
@@ -163,6 +180,11 @@ public:
     Table table;
     VoiceView voiceView;
 
+    std::unique_ptr<OrbalinProcessor> converter; // converts the highlighted voice; never on a device
+    std::unique_ptr<OrbalinProcessor> live;      // plays it; only in live mode
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player { false };
+
     juce::MidiKeyboardState keyboardState;
     juce::MidiKeyboardComponent keyboard { keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard };
     juce::TooltipWindow tooltips { this, 700 };
@@ -192,6 +214,11 @@ private:
     void ticksChanged();
     void flushLog();
 
+    void openAudio();
+    void closeAudio();
+    void playHighlighted();
+    void showAudioDialog();
+
     bool liveMode = false;
     std::unordered_set<juce::String> loadedPaths;                       // loadedFiles, for lookup
     int soundOf (const DX::Voice& voice);
@@ -202,6 +229,7 @@ private:
     std::vector<DX::Report> soundReports;
     int logHolds = 0;
     juce::String pendingLog;
+    juce::Component::SafePointer<juce::DialogWindow> audioDialog; // "Audio and MIDI", while open
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Main)
 };
