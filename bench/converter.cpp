@@ -1,7 +1,9 @@
-// Converting the 32 voices of a bank, with and without levelling.
+// Converting the 32 voices of a bank, with and without levelling, and highlighting each of them
+// in the librarian until its live processor holds the new patch.
 // Usage: bench_converter [bank.syx]; without a file, 32 voices made up in code.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "app/MainComponent.h"
 #include "dx7/DX7.h"
 #include "dx7/DX7Convert.h"
 #include "synth/PluginProcessor.h"
@@ -112,5 +114,41 @@ int main (int argc, char** argv)
     start = Clock::now();
     const auto one = converter.audition ({ 48, 55, 60, 64 }, 1.5, 1.0);
     std::printf ("one audition of 2.5 s: %.2f ms (rms %.3f)\n", msSince (start), one.rms);
+
+    // The librarian in live mode (no device on a machine without one: the processors are the same).
+    auto bank = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bench-bank", ".syx");
+    auto dump = DX::writeBank (voices);
+    bank.replaceWithData (dump.getData(), dump.getSize());
+
+    Main main (true);
+    main.add (bank);
+    main.changed();
+    bank.deleteFile();
+
+    const auto highlightAll = [&] (const char* what, double target)
+    {
+        Figures f;
+        for (int row = 0; row < (int) voices.size(); ++row)
+        {
+            const auto t0 = Clock::now();
+            main.table.selectRow (row);
+            const double ms = msSince (t0);
+            if (main.live->layout.name != main.entries[(size_t) row].voice.name)
+                std::printf ("row %d: the live processor does not hold it\n", row);
+            f.total += ms;
+            f.max = std::max (f.max, ms);
+        }
+        f.mean = f.total / (double) voices.size();
+        print (what, f, target);
+    };
+
+    std::printf ("highlighting, with \"%s\" and \"%s\" on:\n", main.effectsToggle.getButtonText().toRawUTF8(),
+                 main.levelToggle.getButtonText().toRawUTF8());
+    highlightAll ("  highlight a new voice (converts):", 80);
+    highlightAll ("  highlight it again (cached):", 80);
+    main.levelToggle.setToggleState (false, juce::dontSendNotification);
+    for (auto& e : main.entries)
+        e.convertedKey = -1;
+    highlightAll ("  highlight a new voice, no levelling:", 80);
     return 0;
 }
