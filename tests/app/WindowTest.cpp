@@ -71,7 +71,10 @@ TEST_F (Application, ArgumentsWithoutASnapshotPathOpenTheWindowAndLoadNothing)
         app->initialise (commandLine);
         ASSERT_NE (content(), nullptr) << commandLine;
         EXPECT_TRUE (content()->entries.empty()) << commandLine;
-        EXPECT_EQ (juce::StringArray::fromLines (content()->logView.getText()).size(), 1) << commandLine;
+        auto lines = juce::StringArray::fromLines (content()->logView.getText());
+        if (lines[0].startsWith ("Audio: "))
+            lines.remove (0); // a machine without an audio device says so first
+        EXPECT_EQ (lines.size(), 1) << commandLine;
         app->shutdown();
     }
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
