@@ -48,6 +48,6 @@ juce::String moveOutOfTheWay (const juce::File& f)
 
 juce::String failedLine (int failed, int total)
 {
-    return "Finished, but " + juce::String (failed) + " of " + juce::String (total)
-         + (total == 1 ? " file" : " files") + " couldn't be written.";
+    return juce::String (failed) + " of " + juce::String (total) + (total == 1 ? " file" : " files")
+         + " couldn't be written.";
 }

@@ -18,5 +18,6 @@ bool writeTreeSafely (const juce::File& target, const juce::ValueTree& tree);
     the export stops. */
 juce::String moveOutOfTheWay (const juce::File& f);
 
-/** The last log line of an export in which some files could not be written. */
+/** The log line that ends an export in which some files could not be written, in place of the
+    success line: "<failed> of <total> files couldn't be written." */
 juce::String failedLine (int failed, int total);

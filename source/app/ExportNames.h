@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-/** File names shared by the two exports and patch saving. */
+/** File names and texts shared by the two exports and patch saving. */
 
 /** base alone when n < 2; otherwise base, " " and i + 1 with at least two digits ("B 01"). */
 juce::String numbered (const juce::String& base, int i, int n);
@@ -17,3 +17,7 @@ juce::String singleFileName (int j, const juce::String& voiceName, const juce::S
 /** The stem of every export file: the export-name text trimmed and made a legal file name,
     "DX Selection" when that leaves nothing. */
 juce::String exportBase (const juce::String& exportName);
+
+/** The question of the "Replace what's there?" box: the names of the targets that exist, in
+    order (at most twelve, then how many more), or an empty string when none exists. */
+juce::String replaceQuestion (const juce::File& folder, const juce::Array<juce::File>& targets);

@@ -3,12 +3,6 @@
 #include "app/DX7Export.h"
 #include "app/ExportNames.h"
 
-namespace
-{
-// The replace box lists at most this many names, so that it always fits on the screen.
-constexpr int maxListedTargets = 12;
-} // namespace
-
 juce::String Main::base() const
 {
     return exportBase (exportNameField.getText());
@@ -31,30 +25,17 @@ juce::Array<juce::File> Main::sysexTargets() const
 
 void Main::confirmThen (const juce::Array<juce::File>& targets, std::function<void()> then)
 {
-    juce::StringArray there;
-    for (const auto& target : targets)
-        if (target.exists())
-            there.add (target.getFileName());
-
-    if (there.isEmpty())
+    const auto message = replaceQuestion (outputFolder, targets);
+    if (message.isEmpty())
     {
         then();
         return;
     }
 
-    const int more = there.size() - maxListedTargets;
-    if (more > 0)
-    {
-        there.removeRange (maxListedTargets, more);
-        there.add ("... and " + juce::String (more) + " more");
-    }
-
     const auto options = juce::MessageBoxOptions()
                              .withIconType (juce::MessageBoxIconType::QuestionIcon)
                              .withTitle ("Replace what's there?")
-                             .withMessage ("These are already in " + outputFolder.getFileName() + ":\n"
-                                           + there.joinIntoString ("\n")
-                                           + "\n\nReplace them, or cancel and change the export name.")
+                             .withMessage (message)
                              .withButton ("Replace")
                              .withButton ("Cancel")
                              .withAssociatedComponent (this);

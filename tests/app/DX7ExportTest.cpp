@@ -145,7 +145,7 @@ TEST (DX7Export, BanksThatCannotBeWrittenAreCountedInTheLastLine)
     const auto lines = exportSysex (Fixtures::voices (0, 40), dir.folder, "B", false);
     EXPECT_EQ (lines, list ({ exporting (40, dir.folder), "  B 01.syx: 32 voices",
                                            "  B 02.syx: couldn't write it",
-                                           "Finished, but 1 of 2 files couldn't be written." }));
+                                           "1 of 2 files couldn't be written." }));
     EXPECT_EQ (namesIn (dir.folder), juce::StringArray ({ "B 01.syx", "B 02.syx" }));
 
     // An output "folder" that is a plain file: nothing can be written and nothing says Done.
@@ -154,7 +154,7 @@ TEST (DX7Export, BanksThatCannotBeWrittenAreCountedInTheLastLine)
     const auto all = exportSysex (Fixtures::voices (0, 33), notAFolder, "B", true);
     EXPECT_EQ (all, list ({ exporting (33, notAFolder), "  B 01.syx: couldn't write it",
                                          "  B 02.syx: couldn't write it",
-                                         "Finished, but 35 of 35 files couldn't be written." }));
+                                         "35 of 35 files couldn't be written." }));
     EXPECT_EQ (notAFolder.loadFileAsString(), "x");
 }
 
@@ -171,7 +171,7 @@ TEST (DX7Export, AReadOnlyFolderKeepsItsOldBank)
     const auto lines = exportSysex (Fixtures::voices (0, 32), dir.folder, "B", false);
     dir.folder.setReadOnly (false);
     EXPECT_EQ (lines[1], "  B.syx: couldn't write it");
-    EXPECT_EQ (lines[2], "Finished, but 1 of 1 file couldn't be written.");
+    EXPECT_EQ (lines[2], "1 of 1 file couldn't be written.");
     EXPECT_TRUE (readBack (bank)[0] == Fixtures::voice (100));
 }
 

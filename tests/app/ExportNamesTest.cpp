@@ -95,3 +95,29 @@ TEST (ExportFiles, WhatCannotGoToTheTrashStopsTheExportWithOneReason)
     }
     EXPECT_EQ (moveOutOfTheWay (dir / "nothing here"), juce::String());
 }
+
+TEST (ExportNames, TheReplaceQuestionListsWhatExistsInTargetOrder)
+{
+    ExportTestKit::TempFolder dir;
+    juce::Array<juce::File> targets;
+    for (int i = 0; i < 20; ++i)
+        targets.add (dir / ("B " + juce::String (i + 1).paddedLeft ('0', 2) + ".syx"));
+    targets.add (dir / "B voices");
+
+    EXPECT_EQ (replaceQuestion (dir.folder, targets), juce::String());
+
+    ASSERT_TRUE (targets[20].createDirectory());
+    ASSERT_TRUE (targets[3].create());
+    EXPECT_EQ (replaceQuestion (dir.folder, targets),
+               "These are already in " + dir.folder.getFileName()
+                   + ":\nB 04.syx\nB voices\n\nReplace them, or cancel and change the export name.");
+
+    // A long list is cut short so that the box fits on the screen.
+    for (auto& t : targets)
+        t.create();
+    const auto lines = juce::StringArray::fromLines (replaceQuestion (dir.folder, targets));
+    ASSERT_EQ (lines.size(), 1 + 12 + 1 + 2);
+    EXPECT_EQ (lines[1], "B 01.syx");
+    EXPECT_EQ (lines[12], "B 12.syx");
+    EXPECT_EQ (lines[13], "... and 9 more");
+}

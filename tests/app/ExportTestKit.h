@@ -1,13 +1,34 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdlib>
 #include <unistd.h>
 
+namespace juce
+{
+// One step of the framework's message loop (the build permits no modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 /** Folders and a home of their own for the export tests. */
 namespace ExportTestKit
 {
+/** Runs the message loop on this (the message) thread until done() or the time is up. */
+template <typename Done>
+inline bool pumpUntil (Done done, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
 /** A fresh folder under the temporary folder, deleted with everything in it at the end. */
 struct TempFolder
 {
