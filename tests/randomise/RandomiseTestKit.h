@@ -1,0 +1,125 @@
+#pragma once
+
+#include "synth/Builder.h"
+#include "synth/Layout.h"
+#include "synth/ParamId.h"
+#include "synth/PluginProcessor.h"
+#include "synth/Randomise.h"
+#include "synth/RandomiseProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace RandomiseTest
+{
+using namespace Orb::Randomise;
+
+/** Every parameter's normalised value by identifier. */
+using Values = std::map<juce::String, float>;
+
+inline Values valuesOf (const OrbalinProcessor& p)
+{
+    Values v;
+    for (auto* param : const_cast<OrbalinProcessor&> (p).getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            v[ranged->paramID] = ranged->getValue();
+    return v;
+}
+
+inline float plain (const OrbalinProcessor& p, const juce::String& id) { return p.getParam (id); }
+
+inline int rounded (const OrbalinProcessor& p, const juce::String& id) { return (int) std::lround (p.getParam (id)); }
+
+inline const Profile& profileOf (Character c) { return profiles()[(size_t) c - 1]; }
+
+inline std::vector<int> outputsOf (const Orb::Layout& layout)
+{
+    std::vector<int> outs;
+    for (int p = 0; p < Orb::Layout::numOuts; ++p)
+        if (layout.outUsed (p))
+            outs.push_back (p);
+    return outs;
+}
+
+inline bool samePoints (const Orb::Layout& a, const Orb::Layout& b)
+{
+    if (a.points.size() != b.points.size() || a.loopStart != b.loopStart || a.loopEnd != b.loopEnd)
+        return false;
+    for (size_t i = 0; i < a.points.size(); ++i)
+        if (a.points[i].t != b.points[i].t || a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y)
+            return false;
+    return true;
+}
+
+inline bool sameGraph (const Orb::Layout& a, const Orb::Layout& b)
+{
+    if (a.numDefs != b.numDefs)
+        return false;
+    for (int i = 0; i < Orb::Layout::numInsts; ++i)
+    {
+        const auto &x = a.inst[(size_t) i], &y = b.inst[(size_t) i];
+        if (x.used != y.used || (x.used && (x.def != y.def || x.col != y.col || x.row != y.row || x.out != y.out)))
+            return false;
+    }
+    for (int k = 0; k < Orb::Layout::numLinks; ++k)
+    {
+        const auto &x = a.link[(size_t) k], &y = b.link[(size_t) k];
+        if (x.used != y.used || (x.used && (x.from != y.from || x.to != y.to)))
+            return false;
+    }
+    return true;
+}
+
+/** A patch with nothing on the grid: every audition is silent. */
+inline void silentPatch (OrbalinProcessor& p)
+{
+    p.resetAllParams();
+    p.layout = Orb::Layout();
+    p.layoutChanged();
+}
+
+/** One sine carrier (slot 0) into path A at the given operator level, and an idle modulator
+    (slot 1) that feeds nothing; no filter, ring or morph path. */
+inline void sinePatch (OrbalinProcessor& p, float level, float trim = 0.5f, float pathLevel = 0.5f)
+{
+    p.resetAllParams();
+    p.layout = Orb::Layout();
+    Orb::Builder b (p);
+    b.def (0, 0, 1.0f, level, 0.0f, 0.001f, 1.0f, 1.0f, 0.05f);
+    b.def (1, 0, 2.0f, 0.5f, 0.0f, 0.001f, 1.0f, 1.0f, 0.05f);
+    b.inst (0, 3, 5, 0, 0.0f, trim);
+    b.inst (1, 3, 3, -1, 0.0f, 0.7f);
+    b.filt (0, Orb::Off, 3000, 0.2f, 0.5f, 0, 0.005f, 0.5f, 0.5f, 0.5f);
+    b.amp (0, 0.001f, 1.0f, 1.0f, 0.05f);
+    p.setParam (Orb::ParamId::path (0, "level"), pathLevel);
+    p.setParam (Orb::ParamId::ring ("on"), 0);
+    p.setParam (Orb::ParamId::morph ("pon"), 0);
+    p.setParam (Orb::ParamId::morph ("x"), 0);
+    p.setParam (Orb::ParamId::morph ("y"), 0);
+    p.setParam ("master", 0.8f);
+    p.layoutChanged();
+}
+
+/** A modal body whose fast square pitch LFO drives it past stability, so that the audition
+    of an ordinary chord stops being finite. */
+inline void unstablePatch (OrbalinProcessor& p)
+{
+    p.resetAllParams();
+    p.layout = Orb::Layout();
+    Orb::Builder b (p);
+    b.def (0, 0, 16.0f, 0.8f, 0.5f, 0.005f, 0.6f, 0.5f, 0.5f);
+    b.modal (0, "Bar", 1.0f, 0.5f, 0.5f);
+    p.setParam (Orb::ParamId::op (0, "lw"), 3);
+    p.setParam (Orb::ParamId::op (0, "lsync"), 1);
+    p.setParam (Orb::ParamId::op (0, "ldiv"), 0);
+    p.setParam (Orb::ParamId::op (0, "lp"), 12);
+    b.inst (0, 3, 5, 0);
+    p.setParam ("master", 0.5f);
+    p.layout.points = { { 0.0f, 0.3f, 0.3f }, { 0.5f, 0.7f, 0.6f } };
+    p.layoutChanged();
+}
+
+inline const std::vector<int> keysChord { 48, 55, 60, 64 };
+} // namespace RandomiseTest
