@@ -656,7 +656,19 @@ const Profile& chooseProfile (Character character, Dice& dice)
 }
 } // namespace
 
+Listen auditionOf (const OrbalinProcessor& processor)
+{
+    return [&processor] (const std::vector<int>& notes, double hold, double tail) {
+        return processor.audition (notes, hold, tail);
+    };
+}
+
 void generate (OrbalinProcessor& processor, Character character, int parts, juce::Random& random)
+{
+    generate (processor, character, parts, random, auditionOf (processor));
+}
+
+void generate (OrbalinProcessor& processor, Character character, int parts, juce::Random& random, const Listen& listen)
 {
     parts &= partEverything;
     Dice dice (random);
@@ -687,7 +699,7 @@ void generate (OrbalinProcessor& processor, Character character, int parts, juce
             randomiseMorph (processor, profile, dice, outs);
 
         processor.setParam ("master", 0.8f);
-        result = processor.audition (profile.notes, profile.hold, profile.tail);
+        result = listen (profile.notes, profile.hold, profile.tail);
 
         if (accepted (result, profile.maxBrightness))
             break;
@@ -700,7 +712,7 @@ void generate (OrbalinProcessor& processor, Character character, int parts, juce
         return;
     }
 
-    level (processor, profile, &result);
+    level (processor, profile, listen, &result);
 
     if (parts == partEverything)
         processor.layout.name = nameFor (profile, dice);

@@ -5,6 +5,7 @@
 #include "synth/Randomise.h"
 #include "synth/Vocabulary.h"
 
+#include <functional>
 #include <vector>
 
 struct AuditionResult;
@@ -97,7 +98,18 @@ juce::String nameFor (const Profile& profile, Dice& dice);
 /** Audible, free of offset and below the brightness limit. */
 bool accepted (const AuditionResult& result, float maxBrightness);
 
+/** How a patch is heard: the processor's offline audition of its current patch, or a
+    stand-in that wraps it. */
+using Listen = std::function<AuditionResult (const std::vector<int>& notes, double hold, double tail)>;
+
+/** The processor's own offline audition. */
+Listen auditionOf (const OrbalinProcessor& processor);
+
+void generate (OrbalinProcessor& processor, Character character, int parts, juce::Random& random, const Listen& listen);
+void vary (OrbalinProcessor& processor, float amount, juce::Random& random, const Listen& listen);
+
 /** Levels with the profile's chord. first, when given, is the audition of the patch as it
     stands (the last attempt's), which the first pass would otherwise render again. */
-void level (OrbalinProcessor& processor, const Profile& profile, const AuditionResult* first = nullptr);
+void level (OrbalinProcessor& processor, const Profile& profile, const Listen& listen,
+            const AuditionResult* first = nullptr);
 } // namespace Orb::Randomise

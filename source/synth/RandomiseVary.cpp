@@ -141,6 +141,11 @@ void varyOnce (OrbalinProcessor& processor, Dice& dice, float c)
 
 void vary (OrbalinProcessor& processor, float amount, juce::Random& random)
 {
+    vary (processor, amount, random, auditionOf (processor));
+}
+
+void vary (OrbalinProcessor& processor, float amount, juce::Random& random, const Listen& listen)
+{
     Dice dice (random);
     const auto saved = processor.saveState();
     const auto profile = variationProfile();
@@ -154,7 +159,7 @@ void vary (OrbalinProcessor& processor, float amount, juce::Random& random)
 
         varyOnce (processor, dice, attempt < 3 ? amount : amount * 0.5f);
 
-        result = processor.audition (profile.notes, profile.hold, profile.tail);
+        result = listen (profile.notes, profile.hold, profile.tail);
         if (accepted (result, profile.maxBrightness))
             break;
     }
@@ -166,16 +171,15 @@ void vary (OrbalinProcessor& processor, float amount, juce::Random& random)
         return;
     }
 
-    level (processor, profile, &result);
+    level (processor, profile, listen, &result);
     processor.layoutChanged();
 }
 
-void level (OrbalinProcessor& processor, const Profile& profile, const AuditionResult* first)
+void level (OrbalinProcessor& processor, const Profile& profile, const Listen& listen, const AuditionResult* first)
 {
     for (int pass = 0; pass < numLevelPasses; ++pass)
     {
-        const auto result = pass == 0 && first != nullptr ? *first
-                                                          : processor.audition (profile.notes, profile.hold, profile.tail);
+        const auto result = pass == 0 && first != nullptr ? *first : listen (profile.notes, profile.hold, profile.tail);
         if (! result.ok || result.rms < 0.0001f)
             return;
 
@@ -210,8 +214,8 @@ void level (OrbalinProcessor& processor, Character character)
     const auto& table = profiles();
 
     if (k >= 1 && k <= (int) table.size())
-        level (processor, table[(size_t) k - 1]);
+        level (processor, table[(size_t) k - 1], auditionOf (processor));
     else
-        level (processor, variationProfile());
+        level (processor, variationProfile(), auditionOf (processor));
 }
 } // namespace Orb::Randomise

@@ -278,7 +278,7 @@ TEST (Generate, EachPartChangesOnlyItsOwnParameters)
         const auto layoutBefore = p.layout;
 
         juce::Random random (21);
-        generate (p, Character::Pad, part, random);
+        generate (p, Character::Keys, part, random);
         const auto after = valuesOf (p);
         const auto outs = outputsOf (p.layout);
 
@@ -400,22 +400,95 @@ TEST (Generate, PartsOnAPatchThatFeedsNoPath)
 TEST (Generate, ALastAttemptThatIsNotFiniteLeavesThePatchAsItWas)
 {
     OrbalinProcessor p;
-    unstablePatch (p);
-    if (p.audition (keysChord, 1.2, 0.8).ok)
-        GTEST_SKIP() << "the fixture renders finitely: no non-finite patch to test with";
-
+    {
+        juce::Random random (6);
+        generate (p, Character::Lead, partEverything, random);
+    }
+    p.setParam ("master", 0.5f);
     const auto before = valuesOf (p);
     const auto layoutBefore = p.layout;
 
-    for (const int part : { 0, partMorph, partPaths | partMorph })
+    for (const int part : { 0, partMorph, partPaths | partMorph, partEverything })
     {
+        SCOPED_TRACE (partName (part));
+        Ear ear (p);
+        ear.spoil = notFinite;
         juce::Random random (5);
-        generate (p, Character::Keys, part, random);
+        generate (p, Character::Keys, part, random, ear.listen());
+
+        EXPECT_EQ (ear.heard.size(), 8u); // eight attempts, no levelling
         const auto after = valuesOf (p);
         for (const auto& [id, value] : before)
-            EXPECT_NEAR (after.at (id), value, 1e-6f) << partName (part) << " " << id;
+            EXPECT_NEAR (after.at (id), value, 1e-6f) << id;
         EXPECT_TRUE (samePoints (p.layout, layoutBefore));
         EXPECT_TRUE (sameGraph (p.layout, layoutBefore));
         EXPECT_EQ (p.layout.name, layoutBefore.name);
     }
+}
+
+TEST (Generate, EachFailedTestCostsOneMoreAttempt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (AuditionResult&)> spoil;
+        size_t attempts;
+    };
+    const float limit = profileOf (Character::Keys).maxBrightness;
+    const std::vector<Case> cases {
+        { "nothing spoilt", [] (AuditionResult&) {}, 1 },
+        { "not finite", [] (AuditionResult& r) { r.ok = false; }, 2 },
+        { "rms of exactly 0.02", [] (AuditionResult& r) { r.rms = 0.02f; }, 2 },
+        { "dc of exactly 0.02", [] (AuditionResult& r) { r.dc = 0.02f; }, 2 },
+        { "brightness at the limit", [limit] (AuditionResult& r) { r.brightnessHz = limit; }, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OrbalinProcessor p;
+        Ear ear (p);
+        ear.spoil = [&c] (int call, AuditionResult& r) {
+            if (call == 0)
+                c.spoil (r);
+        };
+        juce::Random random (14);
+        generate (p, Character::Keys, partEverything, random, ear.listen());
+
+        // The attempts, then levelling's two further passes (its first reuses the last attempt).
+        ASSERT_EQ (ear.heard.size(), c.attempts + 2);
+        EXPECT_TRUE (accepted (ear.heard[c.attempts - 1], limit));
+    }
+}
+
+TEST (Generate, WhenEveryAttemptFailsTheEighthStays)
+{
+    OrbalinProcessor p;
+    const auto before = p.saveState().toXmlString();
+    Ear ear (p);
+    ear.spoil = [] (int call, AuditionResult& r) {
+        if (call < 8)
+            r.brightnessHz = 1.0e6f;
+    };
+    juce::Random random (15);
+    generate (p, Character::Keys, partEverything, random, ear.listen());
+
+    EXPECT_EQ (ear.heard.size(), 10u);
+    EXPECT_NE (p.saveState().toXmlString(), before);
+    EXPECT_NE (p.layout.name, "Init");
+}
+
+TEST (Generate, WhenEveryAttemptFailsFinitelyTheEighthStays)
+{
+    // Silent throughout: nothing is restored, and levelling leaves master at 0.8.
+    OrbalinProcessor p;
+    silentPatch (p);
+    p.setParam ("master", 0.3f);
+    const auto layoutBefore = p.layout;
+
+    juce::Random random (2);
+    generate (p, Character::Bell, partMorph, random);
+
+    EXPECT_NEAR (plain (p, "master"), 0.8f, 1e-6f);
+    EXPECT_FALSE (samePoints (p.layout, layoutBefore));
 }

@@ -102,23 +102,33 @@ inline void sinePatch (OrbalinProcessor& p, float level, float trim = 0.5f, floa
     p.layoutChanged();
 }
 
-/** A modal body whose fast square pitch LFO drives it past stability, so that the audition
-    of an ordinary chord stops being finite. */
-inline void unstablePatch (OrbalinProcessor& p)
+/** A stand-in for the processor's audition that hears the patch for real, logs every result,
+    and lets a test spoil chosen calls. */
+struct Ear
 {
-    p.resetAllParams();
-    p.layout = Orb::Layout();
-    Orb::Builder b (p);
-    b.def (0, 0, 16.0f, 0.8f, 0.5f, 0.005f, 0.6f, 0.5f, 0.5f);
-    b.modal (0, "Bar", 1.0f, 0.5f, 0.5f);
-    p.setParam (Orb::ParamId::op (0, "lw"), 3);
-    p.setParam (Orb::ParamId::op (0, "lsync"), 1);
-    p.setParam (Orb::ParamId::op (0, "ldiv"), 0);
-    p.setParam (Orb::ParamId::op (0, "lp"), 12);
-    b.inst (0, 3, 5, 0);
-    p.setParam ("master", 0.5f);
-    p.layout.points = { { 0.0f, 0.3f, 0.3f }, { 0.5f, 0.7f, 0.6f } };
-    p.layoutChanged();
+    explicit Ear (const OrbalinProcessor& proc) : p (proc) {}
+
+    Listen listen()
+    {
+        return [this] (const std::vector<int>& notes, double hold, double tail) {
+            auto r = p.audition (notes, hold, tail);
+            if (spoil)
+                spoil ((int) heard.size(), r);
+            heard.push_back (r);
+            return r;
+        };
+    }
+
+    const OrbalinProcessor& p;
+    std::function<void (int call, AuditionResult&)> spoil;
+    std::vector<AuditionResult> heard;
+};
+
+/** Spoils every result as a non-finite render does. */
+inline void notFinite (int, AuditionResult& r)
+{
+    r = AuditionResult();
+    r.ok = false;
 }
 
 inline const std::vector<int> keysChord { 48, 55, 60, 64 };

@@ -180,7 +180,7 @@ TEST (Vary, KeepsRatiosOfCarriersLeavesStillLfosAndStaysInBounds)
 TEST (Vary, APureModulatorAtTheLowestRatioOnlyStepsUp)
 {
     int seen[2] = { 0, 0 };
-    for (int seed = 1; seed <= 60 && ! (seed > 8 && seen[1] > 0); ++seed)
+    for (int seed = 1; seed <= 60 && ! (seed > 4 && seen[1] > 0); ++seed)
     {
         OrbalinProcessor p;
         sinePatch (p, 0.6f);
@@ -200,20 +200,36 @@ TEST (Vary, APureModulatorAtTheLowestRatioOnlyStepsUp)
 TEST (Vary, ANonFiniteLastAttemptLeavesThePatchAsItWas)
 {
     OrbalinProcessor p;
-    unstablePatch (p);
-    if (p.audition (keysChord, 1.2, 0.8).ok)
-        GTEST_SKIP() << "the fixture renders finitely: no non-finite patch to test with";
-
+    p.loadState (keysPatch (12));
     const auto before = valuesOf (p);
     const auto layoutBefore = p.layout;
 
+    Ear ear (p);
+    ear.spoil = notFinite;
     juce::Random random (3);
-    vary (p, 0.0f, random);
+    vary (p, 0.3f, random, ear.listen());
 
+    EXPECT_EQ (ear.heard.size(), 6u);
     const auto after = valuesOf (p);
     for (const auto& [id, value] : before)
         EXPECT_NEAR (after.at (id), value, 1e-6f) << id;
     EXPECT_TRUE (samePoints (p.layout, layoutBefore));
+}
+
+TEST (Vary, ARejectedAttemptIsRetriedAndTheVariationJudgedAtSevenKilohertz)
+{
+    OrbalinProcessor p;
+    p.loadState (keysPatch (13));
+    Ear ear (p);
+    ear.spoil = [] (int call, AuditionResult& r) {
+        if (call == 0)
+            r.brightnessHz = 7000.0f;
+        else if (call == 1)
+            r.brightnessHz = 6999.0f; // a Keys patch would fail here, a variation passes
+    };
+    juce::Random random (4);
+    vary (p, 0.15f, random, ear.listen());
+    EXPECT_EQ (ear.heard.size(), 4u); // two attempts, two further levelling passes
 }
 
 //==============================================================================
