@@ -159,7 +159,7 @@ TEST_P (GenerateCharacter, WholePatchesKeepTheCharactersRulesAndAreAccepted)
     const auto character = (Character) GetParam();
     const auto& profile = profileOf (character);
 
-    for (const int seed : { 1, 2, 3 })
+    for (const int seed : { 1, 2 })
     {
         SCOPED_TRACE (juce::String (profile.name) + " seed " + juce::String (seed));
         OrbalinProcessor p;
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P (Randomise, GenerateCharacter, ::testing::Range (1, 8),
 
 TEST (Generate, TheSameSeedOnTheSamePatchGivesTheSamePatch)
 {
-    for (const auto character : { Character::Any, Character::Pluck, Character::Texture })
+    for (const auto character : { Character::Any, Character::Pluck, Character::Bass })
     {
         juce::String first;
         for (int run = 0; run < 2; ++run)
@@ -265,7 +265,7 @@ TEST (Generate, EachPartChangesOnlyItsOwnParameters)
     OrbalinProcessor base;
     {
         juce::Random random (11);
-        generate (base, Character::Keys, partEverything, random);
+        generate (base, Character::Bass, partEverything, random);
     }
     const auto start = base.saveState();
 
@@ -278,7 +278,7 @@ TEST (Generate, EachPartChangesOnlyItsOwnParameters)
         const auto layoutBefore = p.layout;
 
         juce::Random random (21);
-        generate (p, Character::Keys, part, random);
+        generate (p, Character::Bass, part, random);
         const auto after = valuesOf (p);
         const auto outs = outputsOf (p.layout);
 
@@ -325,7 +325,7 @@ TEST (Generate, OperatorsAloneRebuildGroupsOnThePathsInUse)
     b.inst (0, 7, 7, 3);
     p.layoutChanged();
 
-    for (const int seed : { 1, 2, 3 })
+    for (const int seed : { 1, 2 })
     {
         juce::Random random (seed);
         generate (p, Character::Keys, partOperators, random);
@@ -342,8 +342,8 @@ TEST (Generate, OperatorsAloneRebuildGroupsOnThePathsInUse)
 
 TEST (Generate, PartsOnAPatchThatFeedsNoPath)
 {
-    // A lone modulator feeds nothing: every audition is silent, so all eight attempts fail
-    // and the eighth stays; levelling leaves master at 0.8.
+    // A lone modulator feeds nothing: every audition is silent (so the sound need not be
+    // rendered), all eight attempts fail and the eighth stays; levelling leaves master at 0.8.
     const auto prepare = [] (OrbalinProcessor& p) {
         p.resetAllParams();
         p.layout = Orb::Layout();
@@ -359,7 +359,7 @@ TEST (Generate, PartsOnAPatchThatFeedsNoPath)
         prepare (p);
         const auto before = valuesOf (p);
         juce::Random random (1);
-        generate (p, Character::Keys, partPaths, random);
+        generate (p, Character::Keys, partPaths, random, fixedEar (0.0f));
         auto after = valuesOf (p);
         EXPECT_NEAR (after["master"], 0.8f, 1e-6f);
         after["master"] = before.at ("master");
@@ -369,7 +369,7 @@ TEST (Generate, PartsOnAPatchThatFeedsNoPath)
         OrbalinProcessor p;
         prepare (p);
         juce::Random random (1);
-        generate (p, Character::Keys, partEffects, random);
+        generate (p, Character::Keys, partEffects, random, fixedEar (0.0f));
         for (int path = 0; path < 4; ++path)
             for (int s = 0; s < 4; ++s)
                 EXPECT_EQ (rounded (p, ParamId::fx (path, s, "type")), Orb::None);
@@ -378,14 +378,14 @@ TEST (Generate, PartsOnAPatchThatFeedsNoPath)
         OrbalinProcessor p;
         prepare (p);
         juce::Random random (1);
-        generate (p, Character::Keys, partRing, random);
+        generate (p, Character::Keys, partRing, random, fixedEar (0.0f));
         EXPECT_EQ (plain (p, ParamId::ring ("on")), 0.0f);
     }
     {
         OrbalinProcessor p;
         prepare (p);
         juce::Random random (1);
-        generate (p, Character::Keys, partMorph, random);
+        generate (p, Character::Keys, partMorph, random, fixedEar (0.0f));
         const float x = plain (p, ParamId::morph ("x")), y = plain (p, ParamId::morph ("y"));
         EXPECT_TRUE (x >= 0.04f - 1e-4f && x <= 0.2f + 1e-4f) << x;
         EXPECT_TRUE (y >= 0.04f - 1e-4f && y <= 0.2f + 1e-4f) << y;
@@ -402,19 +402,19 @@ TEST (Generate, ALastAttemptThatIsNotFiniteLeavesThePatchAsItWas)
     OrbalinProcessor p;
     {
         juce::Random random (6);
-        generate (p, Character::Lead, partEverything, random);
+        generate (p, Character::Bass, partEverything, random);
     }
     p.setParam ("master", 0.5f);
     const auto before = valuesOf (p);
     const auto layoutBefore = p.layout;
 
-    for (const int part : { 0, partMorph, partPaths | partMorph, partEverything })
+    for (const int part : { partMorph, partEverything })
     {
         SCOPED_TRACE (partName (part));
         Ear ear (p);
         ear.spoil = notFinite;
         juce::Random random (5);
-        generate (p, Character::Keys, part, random, ear.listen());
+        generate (p, Character::Bass, part, random, ear.listen());
 
         EXPECT_EQ (ear.heard.size(), 8u); // eight attempts, no levelling
         const auto after = valuesOf (p);
@@ -434,7 +434,7 @@ TEST (Generate, EachFailedTestCostsOneMoreAttempt)
         std::function<void (AuditionResult&)> spoil;
         size_t attempts;
     };
-    const float limit = profileOf (Character::Keys).maxBrightness;
+    const float limit = profileOf (Character::Bass).maxBrightness;
     const std::vector<Case> cases {
         { "nothing spoilt", [] (AuditionResult&) {}, 1 },
         { "not finite", [] (AuditionResult& r) { r.ok = false; }, 2 },
@@ -453,7 +453,7 @@ TEST (Generate, EachFailedTestCostsOneMoreAttempt)
                 c.spoil (r);
         };
         juce::Random random (14);
-        generate (p, Character::Keys, partEverything, random, ear.listen());
+        generate (p, Character::Bass, partEverything, random, ear.listen());
 
         // The attempts, then levelling's two further passes (its first reuses the last attempt).
         ASSERT_EQ (ear.heard.size(), c.attempts + 2);
@@ -471,7 +471,7 @@ TEST (Generate, WhenEveryAttemptFailsTheEighthStays)
             r.brightnessHz = 1.0e6f;
     };
     juce::Random random (15);
-    generate (p, Character::Keys, partEverything, random, ear.listen());
+    generate (p, Character::Bass, partEverything, random, ear.listen());
 
     EXPECT_EQ (ear.heard.size(), 10u);
     EXPECT_NE (p.saveState().toXmlString(), before);

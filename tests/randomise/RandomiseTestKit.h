@@ -124,6 +124,19 @@ struct Ear
     std::vector<AuditionResult> heard;
 };
 
+/** A stand-in that renders nothing and always gives the same result, for tests of what a
+    variation changes, where the sound does not matter. */
+inline Listen fixedEar (float rms)
+{
+    return [rms] (const std::vector<int>&, double, double) {
+        AuditionResult r;
+        r.rms = rms;
+        r.peak = rms * 1.5f;
+        r.brightnessHz = 1000.0f;
+        return r;
+    };
+}
+
 /** Spoils every result as a non-finite render does. */
 inline void notFinite (int, AuditionResult& r)
 {

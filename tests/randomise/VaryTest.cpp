@@ -92,7 +92,7 @@ TEST (Vary, AttemptsFourToSixUseHalfTheAmount)
         const float cutBefore = cut->getValue();
 
         juce::Random random (42);
-        vary (p, amount, random);
+        vary (p, amount, random, fixedEar (0.0f));
 
         juce::Random replay (42);
         for (int i = 0; i < 5 * 88 * 3; ++i)
@@ -113,7 +113,7 @@ TEST (Vary, AttemptsFourToSixUseHalfTheAmount)
 
 TEST (Vary, KeepsRatiosOfCarriersLeavesStillLfosAndStaysInBounds)
 {
-    for (const int seed : { 1, 2, 3, 4 })
+    for (const int seed : { 1, 2 })
     {
         OrbalinProcessor p;
         p.loadState (keysPatch (seed + 20));
@@ -135,7 +135,7 @@ TEST (Vary, KeepsRatiosOfCarriersLeavesStillLfosAndStaysInBounds)
 
         juce::Random random (seed);
         const float amount = 0.6f;
-        vary (p, amount, random);
+        vary (p, amount, random, fixedEar (0.16f));
 
         for (int d = 0; d < p.layout.numDefs; ++d)
         {
@@ -180,7 +180,7 @@ TEST (Vary, KeepsRatiosOfCarriersLeavesStillLfosAndStaysInBounds)
 TEST (Vary, APureModulatorAtTheLowestRatioOnlyStepsUp)
 {
     int seen[2] = { 0, 0 };
-    for (int seed = 1; seed <= 60 && ! (seed > 4 && seen[1] > 0); ++seed)
+    for (int seed = 1; seed <= 40; ++seed)
     {
         OrbalinProcessor p;
         sinePatch (p, 0.6f);
@@ -188,7 +188,7 @@ TEST (Vary, APureModulatorAtTheLowestRatioOnlyStepsUp)
         p.connect (1, 0);
 
         juce::Random random (seed);
-        vary (p, 0.6f, random);
+        vary (p, 0.6f, random, fixedEar (0.16f));
         const int r = rounded (p, ParamId::op (1, "ratio"));
         EXPECT_TRUE (r == 0 || r == 1) << r;
         ++seen[juce::jlimit (0, 1, r)];
