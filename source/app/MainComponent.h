@@ -189,15 +189,18 @@ public:
     juce::MidiKeyboardComponent keyboard { keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard };
     juce::TooltipWindow tooltips { this, 700 };
 
-private:
     /** While one is alive, log lines wait and are appended in one piece when the last one goes:
-        a text editor appends one line in time proportional to all the text it already holds. */
+        a text editor appends one line in time proportional to all the text it already holds, so
+        code that logs many lines at once holds one. */
     struct LogBatch
     {
         explicit LogBatch (Main& m);
         ~LogBatch();
         Main& main;
+        JUCE_DECLARE_NON_COPYABLE (LogBatch)
     };
+
+private:
 
     struct SoundKeyHash
     {
