@@ -111,9 +111,18 @@ int main (int argc, char** argv)
     print ("convert, levelling (three auditions):", timeEach (voices, [&] (const DX::Voice& v) { DX::convert (v, converter, levelled); }), 60);
     print ("convert, levelling, chorus and reverb:", timeEach (voices, [&] (const DX::Voice& v) { DX::convert (v, converter, both); }), 60);
 
-    start = Clock::now();
-    const auto one = converter.audition ({ 48, 55, 60, 64 }, 1.5, 1.0);
-    std::printf ("one audition of 2.5 s: %.2f ms (rms %.3f)\n", msSince (start), one.rms);
+    // Where a levelled conversion's time goes: its three auditions.
+    const auto auditionMs = [&] (const DX::Options& o, std::vector<int> notes, double hold, double tail)
+    {
+        DX::convert (voices.front(), converter, o);
+        const auto t0 = Clock::now();
+        converter.audition (notes, hold, tail);
+        return msSince (t0);
+    };
+    std::printf ("one audition of the first voice: 2.5 s of the chord %.1f ms, with chorus and reverb %.1f ms; "
+                 "the private engine alone (1 ms of silence) %.1f ms\n",
+                 auditionMs (plain, { 48, 55, 60, 64 }, 1.5, 1.0), auditionMs (effects, { 48, 55, 60, 64 }, 1.5, 1.0),
+                 auditionMs (plain, {}, 0.0005, 0.0005));
 
     // The librarian in live mode (no device on a machine without one: the processors are the same).
     auto bank = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bench-bank", ".syx");
