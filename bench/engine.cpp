@@ -20,7 +20,7 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 512;
-constexpr double seconds = 20.0;
+double seconds = 20.0;
 constexpr int notes = 16;
 
 struct Patch
@@ -80,7 +80,7 @@ Patch dx7Patch()
     p.link (s[5], s[4], 0.3f);
     p.link (s[4], s[3], 0.3f);
     p.link (s[3], s[2], 0.4f);
-    if (! getenv ("NOFB")) p.link (s[5], s[5], 0.5f);
+    p.link (s[5], s[5], 0.5f);
     return p;
 }
 
@@ -212,6 +212,8 @@ int main (int argc, char** argv)
 {
     // An optional argument picks patches by letter, e.g. "ae".
     const std::string pick = argc > 1 ? argv[1] : "abcde";
+    if (argc > 2) // and a second the length in seconds
+        seconds = std::max (1.0, std::atof (argv[2]));
     std::printf ("Engine at %.0f Hz, %d-sample blocks, %d held notes for %.0f s, one core\n", rate, block, notes,
                  seconds);
     if (pick.find ('a') != std::string::npos) run (dx7Patch());

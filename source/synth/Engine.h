@@ -30,6 +30,9 @@ public:
     static constexpr int combSize = 4096;
     static constexpr int scopeSize = 2048;
     static constexpr int controlPeriod = 32;
+    /** Voices rendered side by side; their per-sample buffers interleave the voices (sample i of lane l at 4 i + l). */
+    static constexpr int maxLanes = 4;
+    static constexpr int laneBlock = controlPeriod * maxLanes;
 
     /** Values for the editor, written by the rendering thread and read without locks. */
     struct Display
@@ -192,9 +195,26 @@ public:
     int getBusLength() const noexcept { return busLen; }
 
 private:
-    /** Voices rendered side by side. */
-    static constexpr int maxLanes = 4;
-    using PathInputs = float[numPaths][controlPeriod];
+    using PathInputs = float[numPaths][laneBlock];
+
+    /** Working buffers of one stretch between control ticks, for the voices of one group. */
+    struct Scratch
+    {
+        alignas (16) float cut[laneBlock];
+        alignas (16) float mods[numSlots][laneBlock];
+        alignas (16) float pm[laneBlock];
+        alignas (16) float sig[laneBlock];
+        alignas (16) PathInputs pathIn;
+        alignas (16) float in[maxLanes][controlPeriod];
+        alignas (16) float outs[maxLanes][numPaths][controlPeriod];
+        alignas (16) float tapIn[maxLanes][numPaths][controlPeriod];
+        alignas (16) float tapPost[maxLanes][numPaths][controlPeriod];
+        alignas (16) float ringIn[maxLanes][controlPeriod];
+        alignas (16) float ringOut[maxLanes][controlPeriod];
+        alignas (16) float ringTapIn[maxLanes][controlPeriod];
+        alignas (16) float ringTapPost[maxLanes][controlPeriod];
+        alignas (16) float junk[controlPeriod];
+    };
 
     /** What one render call needs from the snapshot and routing, worked out once per call. */
     struct Plan
@@ -203,6 +223,7 @@ private:
         bool ringOn = false;
         bool acyclic = true;
         int type[numSlots] = {};
+        bool ownLfo[numSlots] = {}; // used, with an own LFO that moves something
         float selfAmount[numSlots] = {};
         float modAmount[numSlots][32] = {};
     };
@@ -228,13 +249,13 @@ private:
     void advanceOwnLfos (Voice&, const Settings&, const Routing&, float dt) noexcept;
     void updateTables (Voice&, const Settings&, const Routing&) noexcept;
     float tickOperator (Voice&, int slot, int type, float pm, float fb, float amp) noexcept;
-    void runOperators (Voice* const* group, int n, int count, const Settings&, const Routing&, PathInputs* pathIn) noexcept;
+    void runOperators (Voice* const* group, int n, int count, const Settings&, const Routing&, PathInputs& pathIn) noexcept;
 
     // Output paths and ring modulator (EnginePaths.cpp)
     void controlPath (const PathSettings&, const PathCoefs&, PathState&, float note, float dt, double bpm) noexcept;
     float tickPath (const PathSettings&, const PathCoefs&, PathState&, float input) noexcept;
     void runPaths (Voice* const* group, int n, int start, int count, const Settings&, const Routing&,
-                   PathInputs* pathIn) noexcept;
+                   const PathInputs& pathIn) noexcept;
 
     // Morph (EngineMorph.cpp)
     void morphVoice (Voice&, const Settings&, const Routing&, bool pathRuns, float kx, float ky, float dt) noexcept;
@@ -262,6 +283,8 @@ private:
     double ringSmoothing = 0.0;    // 1 - exp(-1 / (0.02 sampleRate))
     float ringWet[controlPeriod] = {}, ringDry[controlPeriod] = {}, ringOver[controlPeriod] = {};
     Plan plan;
+    bool rendering = false; // the plan holds for the settings and routing in use
+    Scratch scratch;
     bool shortcuts = true;
 };
 } // namespace Orb

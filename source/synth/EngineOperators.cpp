@@ -2,8 +2,7 @@
 
 #include "synth/Vocabulary.h"
 #include "synth/WaveBank.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "synth/EngineKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,417 +25,6 @@ inline float delayFade (float time, float delay) noexcept
     return juce::jlimit (0.0f, 1.0f, (time - delay * 0.5f) / (delay * 0.5f));
 }
 
-constexpr double phaseScale = 4294967296.0; // one cycle of a 32-bit fixed-point phase
-
-/** A phase offset in cycles as a 32-bit fixed-point step; wrapping gives x - floor(x) also for negative offsets. */
-inline uint32_t phaseOffset (float cycles) noexcept
-{
-    const float c = std::max (-1.0e9f, std::min (cycles, 1.0e9f));
-    return (uint32_t) (int64_t) (c * 4294967296.0f);
-}
-
-/** The wave at a fixed-point phase, linearly interpolated (the table's guard sample removes the wrap). */
-inline float readWave (const float* table, uint32_t x) noexcept
-{
-    const float* const p = table + (x >> 21);
-    const float t = (float) (int) (x & 0x1FFFFFu) * (1.0f / 2097152.0f);
-    return p[0] + (p[1] - p[0]) * t;
-}
-
-/** The four weights of a Lagrange read at fractional delay t, for taps b + 1, b, b - 1, b - 2. */
-struct Lagrange
-{
-    float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f, w3 = 0.0f;
-
-    Lagrange() = default;
-
-    explicit Lagrange (float t) noexcept
-        : w0 (-t * (t - 1.0f) * (t - 2.0f) / 6.0f),
-          w1 ((t + 1.0f) * (t - 1.0f) * (t - 2.0f) / 2.0f),
-          w2 (-(t + 1.0f) * t * (t - 2.0f) / 2.0f),
-          w3 ((t + 1.0f) * t * (t - 1.0f) / 6.0f)
-    {
-    }
-
-    float read (const float* buf, int b, int mask) const noexcept
-    {
-        return w0 * buf[(b + 1) & mask] + w1 * buf[b & mask] + w2 * buf[(b - 1) & mask] + w3 * buf[(b - 2) & mask];
-    }
-};
-
-inline float lagrangeRead (const float* buf, int writeIndex, float delay, int mask) noexcept
-{
-    const int i = (int) delay;
-    return Lagrange (delay - (float) i).read (buf, writeIndex - i, mask);
-}
-
-/** One sample of both resonator banks; the sum runs in four lanes of four modes each. */
-template <bool Driven>
-inline float modalStep (Engine::ModalBank& m, float input) noexcept
-{
-    float acc[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-    for (int j = 0; j < Engine::maxModes; j += 4)
-    {
-        for (int l = 0; l < 4; ++l)
-        {
-            const int q = j + l;
-            const float ya = m.c1A[q] * m.y1A[q] - m.c2A[q] * m.y2A[q];
-            m.y2A[q] = m.y1A[q];
-            m.y1A[q] = ya;
-            float c = ya * m.gainA[q];
-            if (Driven)
-            {
-                const float yb = m.c1B[q] * m.y1B[q] - m.c2B[q] * m.y2B[q] + m.inB[q] * input;
-                m.y2B[q] = m.y1B[q];
-                m.y1B[q] = yb;
-                c = ya * m.gainA[q] + yb * m.gainB[q];
-            }
-            acc[l] += c;
-        }
-    }
-    return (acc[0] + acc[1]) + (acc[2] + acc[3]);
-}
-
-/** What the voices running one operator side by side share. */
-struct OpShared
-{
-    EnvCoefs env;
-    float ams;
-    float selfAmount;
-    int count;
-};
-
-/** One voice's part in a block kernel. */
-struct Lane
-{
-    Engine::Voice* v;
-    const float* pm;  // phase modulation per sample
-    const float* cut; // matrix-LFO amp cut per sample
-    float* mod;       // modulation outputs
-    float* sig;       // signal outputs (to the path)
-    int index;        // place in the group
-};
-
-// The block kernels run one operator slot for N voices at once, sample by sample with the
-// voices interleaved, so that the voices' independent dependency chains overlap.
-
-/** Steady: every lane's amplitude stays constant over the stretch. Mod: the operator is modulated. */
-template <int N, bool Self, bool Filter, bool Mod, bool Steady>
-void runWave (const Lane* lanes, int s, const OpShared& op) noexcept
-{
-    const float* table[N];
-    uint32_t ph[N], inc[N];
-    float y1[N], y2[N], own[N], ownStep[N], level[N], gain[N], steadyAmp[N];
-    Envelope env[N];
-    bool held[N];
-    Svf f[N];
-    const EnvCoefs ec = op.env;
-    const float ams = op.ams, selfAmount = op.selfAmount * 0.25f;
-
-    for (int l = 0; l < N; ++l)
-    {
-        const auto& v = *lanes[l].v;
-        table[l] = v.table[s];
-        ph[l] = (uint32_t) (v.phase[s] * phaseScale);
-        inc[l] = v.phaseStep[s];
-        y1[l] = v.y1[s];
-        y2[l] = v.y2[s];
-        own[l] = v.ownAmp[s];
-        ownStep[l] = v.ownAmpStep[s];
-        level[l] = v.level[s];
-        gain[l] = v.wfGain[s];
-        env[l] = v.env[s];
-        held[l] = env[l].settled (ec);
-        steadyAmp[l] = (1.0f - ams * lanes[l].cut[0]) * env[l].level * own[l];
-        if (Filter)
-            f[l] = v.wfFilter[s];
-    }
-
-    for (int i = 0; i < op.count; ++i)
-    {
-        for (int l = 0; l < N; ++l)
-        {
-            float amp;
-            if (Steady)
-            {
-                amp = steadyAmp[l];
-            }
-            else
-            {
-                own[l] += ownStep[l];
-                const float e = held[l] ? env[l].level : env[l].step (ec);
-                amp = (1.0f - ams * lanes[l].cut[i]) * e * own[l];
-            }
-            const float fb = Self ? (y1[l] + y2[l]) * selfAmount : 0.0f;
-            const float w = readWave (table[l], Mod ? ph[l] + phaseOffset (lanes[l].pm[i] + fb) : ph[l]);
-            ph[l] += inc[l];
-            float out;
-            if (Filter)
-            {
-                f[l].step (w);
-                out = amp * gain[l] * f[l].low * level[l];
-            }
-            else
-            {
-                out = amp * w * level[l];
-            }
-            y2[l] = y1[l];
-            y1[l] = out;
-            lanes[l].mod[i] = out;
-        }
-    }
-
-    for (int l = 0; l < N; ++l)
-    {
-        auto& v = *lanes[l].v;
-        v.phase[s] = (double) ph[l] / phaseScale;
-        v.out[s] = y1[l];
-        v.y1[s] = y1[l];
-        v.y2[s] = y2[l];
-        v.ownAmp[s] = own[l];
-        v.env[s] = env[l];
-        if (Filter)
-            v.wfFilter[s] = f[l];
-    }
-}
-
-/** Mod: something feeds the string (modulators or feedback); without, the output tap stays put. */
-template <int N, bool Self, bool Mod>
-void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int mask) noexcept
-{
-    float* buf[N];
-    int w[N], di[N], ti[N];
-    Lagrange tapRead[N] = {};
-    float y1[N], y2[N], own[N], ownStep[N], level[N], loop[N], coef[N], loopGain[N], excite[N], inputGain[N],
-        period[N];
-    Lagrange loopRead[N] = {};
-    Envelope env[N];
-    bool held[N];
-    Svf f[N];
-    const EnvCoefs ec = op.env;
-    const float ams = op.ams, selfAmount = op.selfAmount * 0.25f;
-
-    for (int l = 0; l < N; ++l)
-    {
-        auto& v = *lanes[l].v;
-        buf[l] = v.string + (size_t) s * (size_t) stringLen;
-        w[l] = v.writeIndex[s];
-        di[l] = (int) v.readDelay[s];
-        loopRead[l] = Lagrange (v.readDelay[s] - (float) di[l]);
-        y1[l] = v.y1[s];
-        y2[l] = v.y2[s];
-        own[l] = v.ownAmp[s];
-        ownStep[l] = v.ownAmpStep[s];
-        level[l] = v.level[s];
-        loop[l] = v.loopState[s];
-        coef[l] = v.loopCoef[s];
-        loopGain[l] = v.loopGain[s];
-        excite[l] = v.excite[s];
-        inputGain[l] = v.inputGain[s];
-        period[l] = v.period[s];
-        const float tap = std::max (2.0f, period[l] * (1.0f + juce::jlimit (-0.95f, 0.95f, 0.0f)));
-        ti[l] = (int) tap;
-        tapRead[l] = Lagrange (tap - (float) ti[l]);
-        env[l] = v.env[s];
-        held[l] = env[l].settled (ec);
-        f[l] = v.pluckFilter[s];
-        v.stringDirty[s] = true;
-    }
-
-    for (int i = 0; i < op.count; ++i)
-    {
-        for (int l = 0; l < N; ++l)
-        {
-            own[l] += ownStep[l];
-            const float e = held[l] ? env[l].level : env[l].step (ec);
-            const float amp = (1.0f - ams * lanes[l].cut[i]) * e * own[l];
-            const float fb = Self ? (y1[l] + y2[l]) * selfAmount : 0.0f;
-            const float pm = lanes[l].pm[i];
-
-            const float y = loopRead[l].read (buf[l], w[l] - di[l], mask);
-            loop[l] += (y - loop[l]) * coef[l];
-            if (Mod)
-                buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l] + excite[l] * pm * inputGain[l]);
-            else
-                buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l]);
-            w[l] = (w[l] + 1) & mask;
-
-            float z;
-            if (Mod)
-            {
-                const float bendBy = juce::jlimit (-0.95f, 0.95f, (1.0f - excite[l]) * pm + fb);
-                z = lagrangeRead (buf[l], w[l], std::max (2.0f, period[l] * (1.0f + bendBy)), mask);
-            }
-            else
-            {
-                z = tapRead[l].read (buf[l], w[l] - ti[l], mask);
-            }
-            const float r = amp * z * level[l];
-            f[l].step (r);
-            y2[l] = y1[l];
-            y1[l] = f[l].low;
-            lanes[l].mod[i] = f[l].low;
-            lanes[l].sig[i] = r;
-        }
-    }
-
-    for (int l = 0; l < N; ++l)
-    {
-        auto& v = *lanes[l].v;
-        v.writeIndex[s] = w[l];
-        v.loopState[s] = loop[l];
-        v.out[s] = y1[l];
-        v.y1[s] = y1[l];
-        v.y2[s] = y2[l];
-        v.ownAmp[s] = own[l];
-        v.env[s] = env[l];
-        v.pluckFilter[s] = f[l];
-    }
-}
-
-/** Modal operators have sixteen independent resonators each, so they run one voice at a time,
-    four modes to a vector register where registers hold four floats (the same lanes as modalStep). */
-template <bool Self, bool Driven>
-void runModal (const Lane& lane, int s, const OpShared& op) noexcept
-{
-    auto& v = *lane.v;
-    auto& m = v.modal[s];
-    float y1 = v.y1[s], y2 = v.y2[s], own = v.ownAmp[s];
-    const float ownStep = v.ownAmpStep[s], level = v.level[s];
-    const EnvCoefs ec = op.env;
-    const float selfAmount = op.selfAmount * 0.25f;
-    Envelope env = v.env[s];
-    const bool held = env.settled (ec);
-
-    using Vec = juce::dsp::SIMDRegister<float>;
-    if constexpr (Vec::SIMDNumElements == 4)
-    {
-        constexpr int groups = Engine::maxModes / 4;
-        Vec ya1[groups], ya2[groups], yb1[groups], yb2[groups];
-        for (int q = 0; q < groups; ++q)
-        {
-            ya1[q] = Vec::fromRawArray (m.y1A + 4 * q);
-            ya2[q] = Vec::fromRawArray (m.y2A + 4 * q);
-            if (Driven)
-            {
-                yb1[q] = Vec::fromRawArray (m.y1B + 4 * q);
-                yb2[q] = Vec::fromRawArray (m.y2B + 4 * q);
-            }
-        }
-
-        for (int i = 0; i < op.count; ++i)
-        {
-            own += ownStep;
-            const float e = held ? env.level : env.step (ec);
-            const float amp = (1.0f - op.ams * lane.cut[i]) * e * own;
-            const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
-            const Vec input = Vec::expand (juce::jlimit (-4.0f, 4.0f, lane.pm[i] + fb));
-
-            Vec acc = Vec::expand (0.0f);
-            for (int q = 0; q < groups; ++q)
-            {
-                const Vec ya = Vec::fromRawArray (m.c1A + 4 * q) * ya1[q] - Vec::fromRawArray (m.c2A + 4 * q) * ya2[q];
-                ya2[q] = ya1[q];
-                ya1[q] = ya;
-                if (Driven)
-                {
-                    const Vec yb = Vec::fromRawArray (m.c1B + 4 * q) * yb1[q] - Vec::fromRawArray (m.c2B + 4 * q) * yb2[q]
-                                   + Vec::fromRawArray (m.inB + 4 * q) * input;
-                    yb2[q] = yb1[q];
-                    yb1[q] = yb;
-                    acc = acc + (ya * Vec::fromRawArray (m.gainA + 4 * q) + yb * Vec::fromRawArray (m.gainB + 4 * q));
-                }
-                else
-                {
-                    acc = acc + ya * Vec::fromRawArray (m.gainA + 4 * q);
-                }
-            }
-            alignas (16) float lanes4[4];
-            acc.copyToRawArray (lanes4);
-            const float out = amp * ((lanes4[0] + lanes4[1]) + (lanes4[2] + lanes4[3])) * level;
-            y2 = y1;
-            y1 = out;
-            lane.mod[i] = out;
-        }
-
-        for (int q = 0; q < groups; ++q)
-        {
-            ya1[q].copyToRawArray (m.y1A + 4 * q);
-            ya2[q].copyToRawArray (m.y2A + 4 * q);
-            if (Driven)
-            {
-                yb1[q].copyToRawArray (m.y1B + 4 * q);
-                yb2[q].copyToRawArray (m.y2B + 4 * q);
-            }
-        }
-    }
-    else
-    {
-        for (int i = 0; i < op.count; ++i)
-        {
-            own += ownStep;
-            const float e = held ? env.level : env.step (ec);
-            const float amp = (1.0f - op.ams * lane.cut[i]) * e * own;
-            const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
-            const float input = juce::jlimit (-4.0f, 4.0f, lane.pm[i] + fb);
-            const float out = amp * modalStep<Driven> (m, input) * level;
-            y2 = y1;
-            y1 = out;
-            lane.mod[i] = out;
-        }
-    }
-
-    v.out[s] = y1;
-    v.y1[s] = y1;
-    v.y2[s] = y2;
-    v.ownAmp[s] = own;
-    v.env[s] = env;
-    if (Driven)
-        v.drivenDirty[s] = true;
-}
-
-template <int N, bool Filter>
-void runWaveOf (bool self, bool mod, bool steady, const Lane* lanes, int s, const OpShared& op) noexcept
-{
-    if (self)
-        steady ? runWave<N, true, Filter, true, true> (lanes, s, op) : runWave<N, true, Filter, true, false> (lanes, s, op);
-    else if (mod)
-        steady ? runWave<N, false, Filter, true, true> (lanes, s, op) : runWave<N, false, Filter, true, false> (lanes, s, op);
-    else
-        steady ? runWave<N, false, Filter, false, true> (lanes, s, op) : runWave<N, false, Filter, false, false> (lanes, s, op);
-}
-
-template <int N>
-void runLanes (int type, bool self, bool mod, bool steady, const Lane* lanes, int s, const OpShared& op, int stringLen,
-               int mask) noexcept
-{
-    switch (type)
-    {
-        case WaveFilter:
-            runWaveOf<N, true> (self, mod, steady, lanes, s, op);
-            break;
-        case Pluck:
-            if (self)
-                runPluck<N, true, true> (lanes, s, op, stringLen, mask);
-            else if (mod)
-                runPluck<N, false, true> (lanes, s, op, stringLen, mask);
-            else
-                runPluck<N, false, false> (lanes, s, op, stringLen, mask);
-            break;
-        case Wave:
-        default:
-            runWaveOf<N, false> (self, mod, steady, lanes, s, op);
-            break;
-    }
-}
-
-/** True when the operator's envelope has ended and nothing of it can still be heard or modulate. */
-bool silentOperator (const Engine::Voice& v, int s, int type) noexcept
-{
-    if (! v.env[s].idle() || v.env[s].level != 0.0f || v.out[s] != 0.0f || v.y1[s] != 0.0f || v.y2[s] != 0.0f)
-        return false;
-    return type != Pluck || (v.pluckFilter[s].ic1 == 0.0f && v.pluckFilter[s].ic2 == 0.0f);
-}
 } // namespace
 
 void Engine::advanceLfo (Voice& v, const Settings& settings, float dt) noexcept
@@ -477,7 +65,8 @@ void Engine::advanceOwnLfos (Voice& v, const Settings& settings, const Routing& 
     {
         const auto& slot = routing.slots[s];
         const auto& d = settings.def[slot.def & 7];
-        if (! slot.used || ! (d.lp > 0.0f || d.la > 0.0f || d.lt > 0.0f))
+        const bool moving = rendering ? plan.ownLfo[s] : slot.used && (d.lp > 0.0f || d.la > 0.0f || d.lt > 0.0f);
+        if (! moving)
         {
             v.ownValue[s] = 0.0f;
             v.ownAmp[s] = 1.0f;
@@ -699,9 +288,9 @@ float Engine::tickOperator (Voice& v, int s, int type, float pm, float fb, float
 }
 
 void Engine::runOperators (Voice* const* group, int n, int count, const Settings& settings, const Routing& routing,
-                           PathInputs* pathIn) noexcept
+                           PathInputs& pathIn) noexcept
 {
-    float cut[maxLanes][controlPeriod];
+    float* const cut = scratch.cut;
     for (int l = 0; l < n; ++l)
     {
         auto& v = *group[l];
@@ -717,9 +306,12 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
                     v.ampCutStep = 0.0f;
                 }
             }
-            cut[l][i] = v.ampCut;
+            cut[i * maxLanes + l] = v.ampCut;
         }
     }
+    for (int l = n; l < maxLanes; ++l)
+        for (int i = 0; i < count; ++i)
+            cut[i * maxLanes + l] = 0.0f;
 
     const int numOrder = juce::jlimit (0, numSlots, routing.numOrder);
 
@@ -744,7 +336,7 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
 
                     v.ownAmp[s] += v.ownAmpStep[s];
                     const float e = v.env[s].step (opEnv[s]);
-                    const float amp = (1.0f - d.ams * cut[l][i]) * e * v.ownAmp[s];
+                    const float amp = (1.0f - d.ams * cut[i * maxLanes + l]) * e * v.ownAmp[s];
                     float pm = 0.0f;
                     for (int j = 0; j < slot.numMods; ++j)
                         pm += plan.modAmount[s][j] * v.out[slot.modSrc[(size_t) j] & 15];
@@ -756,7 +348,7 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
                     v.y2[s] = v.y1[s];
                     v.y1[s] = mod;
                     if (slot.out >= 0)
-                        pathIn[l][slot.out & 3][i] += out;
+                        pathIn[slot.out & 3][i * maxLanes + l] += out;
                 }
             }
         }
@@ -764,10 +356,13 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
     }
 
     // No cycles: each operator runs over the whole stretch after its modulators, for all voices of the group.
-    float mods[maxLanes][numSlots][controlPeriod];
-    float sig[maxLanes][controlPeriod];
-    float pm[maxLanes][controlPeriod];
-    Lane lanes[maxLanes];
+    // Buffers interleave the group's voices: sample i of lane l at i * maxLanes + l.
+    const int block = count * maxLanes;
+    float* const pm = scratch.pm;
+    float* const sig = scratch.sig;
+    if (n < maxLanes)
+        for (auto& m : scratch.mods)
+            std::fill_n (m, block, 0.0f);
 
     for (int k = 0; k < numOrder; ++k)
     {
@@ -776,74 +371,113 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
         const int type = plan.type[s];
         const bool self = slot.selfLink >= 0;
         const OpShared op { opEnv[s], settings.def[(size_t) (slot.def & 7)].ams, plan.selfAmount[s], count };
+        float* const mod = scratch.mods[s];
 
+        bool runs[maxLanes] = {};
         int running = 0;
+        const float* anyTable = nullptr;
         for (int l = 0; l < n; ++l)
         {
-            auto& v = *group[l];
-            float* const mod = mods[l][s];
-            if (v.table[s] == nullptr || silentOperator (v, s, type))
+            const auto& v = *group[l];
+            runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, type);
+            if (runs[l])
             {
-                std::fill_n (mod, count, v.out[s]);
-                continue;
+                ++running;
+                anyTable = v.table[s];
             }
-
-            float* const p = pm[l];
-            std::fill_n (p, count, 0.0f);
-            for (int j = 0; j < slot.numMods; ++j)
-            {
-                const float amount = plan.modAmount[s][j];
-                const float* src = mods[l][slot.modSrc[(size_t) j] & 15];
-                for (int i = 0; i < count; ++i)
-                    p[i] += amount * src[i];
-            }
-            lanes[running++] = Lane { &v, p, cut[l], mod, type == Pluck ? sig[l] : mod, l };
         }
         if (running == 0)
+        {
+            for (int l = 0; l < n; ++l)
+                for (int i = 0; i < count; ++i)
+                    mod[i * maxLanes + l] = group[l]->out[s];
             continue;
+        }
+
+        // (The first product stands for 0 + product: only the sign of a zero can differ, which no operator hears.)
+        if (slot.numMods == 0 && (self || type == Modal)) // the kernels that read pm without modulators
+            std::fill_n (pm, block, 0.0f);
+        for (int j = 0; j < slot.numMods; ++j)
+        {
+            const float amount = plan.modAmount[s][j];
+            const float* src = scratch.mods[slot.modSrc[(size_t) j] & 15];
+            if (j == 0)
+                for (int x = 0; x < block; ++x)
+                    pm[x] = amount * src[x];
+            else
+                for (int x = 0; x < block; ++x)
+                    pm[x] += amount * src[x];
+        }
+
+        Lane lanes[maxLanes];
+        int count2 = 0;
+        for (int l = 0; l < n; ++l)
+            if (runs[l])
+                lanes[count2++] = Lane { group[l], pm + l, cut + l, mod + l, (type == Pluck ? sig : mod) + l, l };
+
+        // Steady when no lane's amplitude can move: envelope settled, own LFO still, no matrix-LFO cut moving.
+        bool steady = true;
+        for (int r = 0; r < running && steady; ++r)
+        {
+            const auto& v = *lanes[r].v;
+            steady = v.env[s].settled (op.env) && v.ownAmpStep[s] == 0.0f
+                     && (op.ams == 0.0f || lanes[r].cut[0] == lanes[r].cut[(count - 1) * maxLanes]);
+        }
+        const bool modulated = self || slot.numMods > 0;
 
         if (type == Modal)
         {
-            for (int l = 0; l < running; ++l)
+            for (int r = 0; r < running; ++r)
             {
-                const bool driven = slot.numMods > 0 || self || lanes[l].v->drivenDirty[s];
+                const bool driven = slot.numMods > 0 || self || lanes[r].v->drivenDirty[s];
                 if (self)
-                    runModal<true, true> (lanes[l], s, op);
+                    runModal<true, true> (lanes[r], s, op);
                 else if (driven)
-                    runModal<false, true> (lanes[l], s, op);
+                    runModal<false, true> (lanes[r], s, op);
                 else
-                    runModal<false, false> (lanes[l], s, op);
+                    runModal<false, false> (lanes[r], s, op);
             }
         }
+#if ORB_ENGINE_SSE2
+        else if (type != Pluck)
+        {
+            bool decaying = ! steady;
+            for (int r = 0; r < running && decaying; ++r)
+                decaying = lanes[r].v->env[s].stage == Envelope::Decay;
+            const int amp = steady ? AmpMode::steady : (decaying ? AmpMode::decaying : AmpMode::moving);
+            type == WaveFilter ? runWaveGroup<true> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable)
+                               : runWaveGroup<false> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable);
+        }
+#endif
         else
         {
-            // Steady when no lane's amplitude can move: envelope settled, own LFO still, no matrix-LFO cut moving.
-            bool steady = true;
-            for (int r = 0; r < running && steady; ++r)
-            {
-                const auto& v = *lanes[r].v;
-                steady = v.env[s].settled (op.env) && v.ownAmpStep[s] == 0.0f
-                         && (op.ams == 0.0f || lanes[r].cut[0] == lanes[r].cut[count - 1]);
-            }
-            const bool mod = self || slot.numMods > 0;
             switch (running)
             {
-                case 1: runLanes<1> (type, self, mod, steady, lanes, s, op, stringLen, stringMask); break;
-                case 2: runLanes<2> (type, self, mod, steady, lanes, s, op, stringLen, stringMask); break;
-                case 3: runLanes<3> (type, self, mod, steady, lanes, s, op, stringLen, stringMask); break;
-                default: runLanes<4> (type, self, mod, steady, lanes, s, op, stringLen, stringMask); break;
+                case 1: runLanes<1> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
+                case 2: runLanes<2> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
+                case 3: runLanes<3> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
+                default: runLanes<4> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
             }
         }
 
         if (slot.out >= 0)
         {
-            for (int r = 0; r < running; ++r)
-            {
-                float* const dst = pathIn[lanes[r].index][slot.out & 3];
-                for (int i = 0; i < count; ++i)
-                    dst[i] += lanes[r].sig[i];
-            }
+            // Lanes that did not run add nothing (a zero leaves the sum as it is).
+            float* const from = type == Pluck ? sig : mod;
+            for (int l = 0; l < maxLanes; ++l)
+                if (! runs[l])
+                    for (int i = 0; i < count; ++i)
+                        from[i * maxLanes + l] = 0.0f;
+            float* const dst = pathIn[slot.out & 3];
+            for (int x = 0; x < block; ++x)
+                dst[x] += from[x];
         }
+
+        // Lanes that did not run hold their last output (the padding lanes zero).
+        for (int l = 0; l < n; ++l)
+            if (! runs[l])
+                for (int i = 0; i < count; ++i)
+                    mod[i * maxLanes + l] = group[l]->out[s];
     }
 }
 } // namespace Orb

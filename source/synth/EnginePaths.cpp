@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define ORB_PATHS_SSE2 1
+#else
+ #define ORB_PATHS_SSE2 0
+#endif
+
 namespace Orb
 {
 namespace
@@ -190,15 +197,164 @@ void runPathType (const PathSettings& ps, const EnvCoefs& amp, const PathLane* l
     }
 }
 
+/** One path for any number of voices, four at a time. */
 void runPathBlock (const PathSettings& ps, const EnvCoefs& amp, const PathLane* lanes, int n, int count) noexcept
 {
-    if (n <= 0)
-        return;
-    if (ps.drive > 1.01f)
-        runPathType<true> (ps, amp, lanes, n, count);
-    else
-        runPathType<false> (ps, amp, lanes, n, count);
+    for (int first = 0; first < n; first += 4)
+    {
+        if (ps.drive > 1.01f)
+            runPathType<true> (ps, amp, lanes + first, std::min (4, n - first), count);
+        else
+            runPathType<false> (ps, amp, lanes + first, std::min (4, n - first), count);
+    }
 }
+
+#if ORB_PATHS_SSE2
+/** How the lanes' amp envelopes move over the stretch. */
+enum PathAmp
+{
+    pathMoving,  // lane by lane
+    pathSteady,  // settled in every lane
+    pathDecaying // every lane in its decay stage
+};
+
+/** An undriven state-variable (or unfiltered) path for the four voices of a group at once, one to each lane
+    of the SSE registers and with the same operations lane by lane as runPathLanes. The input is the group's
+    interleaved path input (sample i of lane l at 4 i + l); a null path is a lane that does not run. */
+template <int Type, int Amp>
+void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* const* paths, const float* pathIn,
+                 const float* inputGain, int count, float* const* out, float* const* tapIn, float* const* tapPost,
+                 bool withTaps) noexcept
+{
+    constexpr int N = 4;
+    alignas (16) float fa1[N], fa2[N], fa3[N], fk[N], fic1[N], fic2[N], flow[N], fband[N], fhigh[N];
+    alignas (16) float levels[N], levelGain[N], gains[N];
+    Envelope env[N];
+    bool held[N];
+    for (int l = 0; l < N; ++l)
+    {
+        const Svf f = paths[l] != nullptr ? paths[l]->filter : Svf();
+        fa1[l] = f.a1;
+        fa2[l] = f.a2;
+        fa3[l] = f.a3;
+        fk[l] = f.k;
+        fic1[l] = f.ic1;
+        fic2[l] = f.ic2;
+        flow[l] = f.low;
+        fband[l] = f.band;
+        fhigh[l] = f.high;
+        env[l] = paths[l] != nullptr ? paths[l]->ampEnv : Envelope();
+        held[l] = paths[l] == nullptr || env[l].settled (ec);
+        levels[l] = env[l].level;
+        levelGain[l] = paths[l] != nullptr ? paths[l]->levelGain : 0.0f;
+        gains[l] = inputGain[l];
+    }
+
+    const __m128 a1 = _mm_load_ps (fa1), a2 = _mm_load_ps (fa2), a3 = _mm_load_ps (fa3), k = _mm_load_ps (fk);
+    __m128 ic1 = _mm_load_ps (fic1), ic2 = _mm_load_ps (fic2), low = _mm_load_ps (flow), band = _mm_load_ps (fband),
+           high = _mm_load_ps (fhigh);
+    __m128 level = _mm_load_ps (levels);
+    const __m128 gain = _mm_load_ps (levelGain), inGain = _mm_load_ps (gains), seven = _mm_set1_ps (0.7f),
+                 two = _mm_set1_ps (2.0f), sustain = _mm_set1_ps (ec.sustain), decay = _mm_set1_ps (ec.decayCoef);
+    alignas (16) float o[N], ti[N], tp[N], lv[N];
+    __m128 lastIn = _mm_setzero_ps(), lastPost = _mm_setzero_ps();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const __m128 x = _mm_mul_ps (_mm_mul_ps (_mm_load_ps (pathIn + i * N), inGain), seven);
+        __m128 y = x;
+        if (Type != Off)
+        {
+            const __m128 d = _mm_sub_ps (x, ic2);
+            band = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
+            low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
+            ic1 = _mm_sub_ps (_mm_mul_ps (two, band), ic1);
+            ic2 = _mm_sub_ps (_mm_mul_ps (two, low), ic2);
+            high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, band)), low);
+            if (Type == LowPass)
+                y = low;
+            else if (Type == BandPass)
+                y = _mm_mul_ps (k, band);
+            else if (Type == HighPass)
+                y = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, band)), low);
+            else
+                y = _mm_sub_ps (x, _mm_mul_ps (k, band));
+        }
+        if (Amp == pathMoving)
+        {
+            for (int l = 0; l < N; ++l)
+                lv[l] = held[l] ? env[l].level : env[l].step (ec);
+            level = _mm_load_ps (lv);
+        }
+        else if (Amp == pathDecaying)
+        {
+            level = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (level, sustain), decay));
+        }
+        const __m128 post = _mm_mul_ps (y, level);
+        lastIn = x;
+        lastPost = post;
+        _mm_store_ps (o, _mm_mul_ps (post, gain));
+        for (int l = 0; l < N; ++l)
+            out[l][i] = o[l];
+        if (withTaps)
+        {
+            _mm_store_ps (ti, x);
+            _mm_store_ps (tp, post);
+            for (int l = 0; l < N; ++l)
+            {
+                tapIn[l][i] = ti[l];
+                tapPost[l][i] = tp[l];
+            }
+        }
+    }
+
+    _mm_store_ps (fic1, ic1);
+    _mm_store_ps (fic2, ic2);
+    _mm_store_ps (flow, low);
+    _mm_store_ps (fband, band);
+    _mm_store_ps (fhigh, high);
+    _mm_store_ps (levels, level);
+    _mm_store_ps (ti, lastIn);
+    _mm_store_ps (tp, lastPost);
+    for (int l = 0; l < N; ++l)
+    {
+        if (paths[l] == nullptr)
+            continue;
+        auto& p = *paths[l];
+        if (Type != Off)
+        {
+            p.filter.ic1 = fic1[l];
+            p.filter.ic2 = fic2[l];
+            p.filter.low = flow[l];
+            p.filter.band = fband[l];
+            p.filter.high = fhigh[l];
+        }
+        if (Amp == pathMoving)
+            p.ampEnv = env[l];
+        else if (Amp == pathDecaying)
+            p.ampEnv.level = levels[l];
+        if (count > 0)
+        {
+            p.out = out[l][count - 1];
+            p.tapIn = ti[l];
+            p.tapPost = tp[l];
+        }
+    }
+}
+
+template <int Type>
+void runPathSseOf (int amp, const PathSettings& ps, const EnvCoefs& ec, Engine::PathState* const* paths,
+                   const float* pathIn, const float* inputGain, int count, float* const* out, float* const* tapIn,
+                   float* const* tapPost, bool withTaps) noexcept
+{
+    switch (amp)
+    {
+        case pathSteady: runPathSse<Type, pathSteady> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        case pathDecaying: runPathSse<Type, pathDecaying> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        default: runPathSse<Type, pathMoving> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+    }
+}
+#endif
 
 template <int Type>
 float tickFilter (Engine::PathState& p, float x, float feedback) noexcept
@@ -320,16 +476,16 @@ float Engine::tickPath (const PathSettings& ps, const PathCoefs& coefs, PathStat
 }
 
 void Engine::runPaths (Voice* const* group, int n, int start, int count, const Settings& settings,
-                       const Routing& routing, PathInputs* pathIn) noexcept
+                       const Routing& routing, const PathInputs& pathIn) noexcept
 {
     const auto& ring = settings.ring;
     const bool ringLive = plan.ringLive;
     const int inA = ring.inA & 3, inB = ring.inB & 3, dest = ring.dest & 3;
 
-    float outs[maxLanes][numPaths][controlPeriod];
-    float tapIn[maxLanes][numPaths][controlPeriod];
-    float tapPost[maxLanes][numPaths][controlPeriod];
-    float ringOut[maxLanes][controlPeriod];
+    auto& outs = scratch.outs;
+    auto& tapIn = scratch.tapIn;
+    auto& tapPost = scratch.tapPost;
+    auto& ringOut = scratch.ringOut;
     bool sounding[maxLanes][numPaths];
 
     if (! shortcuts)
@@ -344,7 +500,7 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                 for (int k = 0; k < numPaths; ++k)
                 {
                     outs[l][k][i] = tickPath (settings.path[(size_t) k], pathCoefs[k], v.paths[k],
-                                              pathIn[l][k][i] * inputGain * 0.7f);
+                                              pathIn[k][i * maxLanes + l] * inputGain * 0.7f);
                     tapIn[l][k][i] = v.paths[k].tapIn;
                     tapPost[l][k][i] = v.paths[k].tapPost;
                 }
@@ -366,10 +522,60 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
     }
     else
     {
-        float in[maxLanes][controlPeriod];
-        PathLane lanes[maxLanes];
+        auto& in = scratch.in;
+        PathLane lanes[maxLanes] = {};
         for (int k = 0; k < numPaths; ++k)
         {
+            const auto& ps = settings.path[(size_t) k];
+#if ORB_PATHS_SSE2
+            if (ps.drive <= 1.01f && ps.ft >= Off && ps.ft <= Notch)
+            {
+                PathState* paths[maxLanes] = {};
+                float gains[maxLanes] = {};
+                float* o[maxLanes];
+                float* ti[maxLanes];
+                float* tp[maxLanes];
+                bool settled = true, decaying = true;
+                for (int l = 0; l < maxLanes; ++l)
+                {
+                    o[l] = l < n ? outs[l][k] : scratch.junk;
+                    ti[l] = l < n ? tapIn[l][k] : scratch.junk;
+                    tp[l] = l < n ? tapPost[l][k] : scratch.junk;
+                    if (l >= n)
+                        continue;
+                    auto& v = *group[l];
+                    auto& p = v.paths[k];
+                    if (! routing.outUsed[(size_t) k] && p.quiet)
+                    {
+                        p.ampEnv.advance (pathCoefs[k].amp, count);
+                        p.tapIn = p.tapPost = p.out = 0.0f;
+                        sounding[l][k] = false;
+                        continue;
+                    }
+                    paths[l] = &p;
+                    gains[l] = 0.4f + 0.6f * v.velocity;
+                    settled = settled && p.ampEnv.settled (pathCoefs[k].amp);
+                    decaying = decaying && p.ampEnv.stage == Envelope::Decay;
+                    p.quiet = false;
+                    sounding[l][k] = true;
+                }
+                if (paths[0] != nullptr || paths[1] != nullptr || paths[2] != nullptr || paths[3] != nullptr)
+                {
+                    const int amp = settled ? pathSteady : (decaying ? pathDecaying : pathMoving);
+                    const bool withTaps = ringLive && (k == inA || k == inB);
+                    const auto& ec = pathCoefs[k].amp;
+                    switch (ps.ft)
+                    {
+                        case LowPass: runPathSseOf<LowPass> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
+                        case BandPass: runPathSseOf<BandPass> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
+                        case HighPass: runPathSseOf<HighPass> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
+                        case Notch: runPathSseOf<Notch> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
+                        default: runPathSseOf<Off> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
+                    }
+                }
+                continue;
+            }
+#endif
             int running = 0;
             for (int l = 0; l < n; ++l)
             {
@@ -388,7 +594,7 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                 }
                 const float inputGain = 0.4f + 0.6f * v.velocity;
                 for (int i = 0; i < count; ++i)
-                    in[running][i] = pathIn[l][k][i] * inputGain * 0.7f;
+                    in[running][i] = pathIn[k][i * maxLanes + l] * inputGain * 0.7f;
                 lanes[running] = PathLane { &p, in[running], outs[l][k], tapIn[l][k], tapPost[l][k] };
                 ++running;
                 p.quiet = false;
@@ -399,8 +605,10 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
 
         if (ringLive)
         {
-            float r[maxLanes][controlPeriod], ringTapIn[maxLanes][controlPeriod], ringTapPost[maxLanes][controlPeriod];
-            PathLane ringLanes[maxLanes];
+            auto& r = scratch.ringIn;
+            auto& ringTapIn = scratch.ringTapIn;
+            auto& ringTapPost = scratch.ringTapPost;
+            PathLane ringLanes[maxLanes] = {};
             for (int l = 0; l < n; ++l)
             {
                 const float* ja = ring.tapA ? tapPost[l][inA] : tapIn[l][inA];

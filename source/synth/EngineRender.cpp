@@ -7,6 +7,11 @@ namespace Orb
 {
 namespace
 {
+#ifndef ORB_GROUP
+ #define ORB_GROUP 4
+#endif
+constexpr int groupSize = ORB_GROUP;
+
 inline float noteFrequency (int note, float bend) noexcept
 {
     return (float) (440.0 * std::exp2 ((note - 69 + (double) bend) / 12.0));
@@ -28,11 +33,13 @@ void Engine::makePlan (const Settings& settings, const Routing& routing) noexcep
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& slot = routing.slots[s];
+        plan.ownLfo[s] = false;
         if (! slot.used)
             continue;
         const auto& d = settings.def[slot.def & 7];
         opEnv[s] = EnvCoefs::make (d.a, d.d, d.s, d.r, sampleRate);
         plan.type[s] = juce::jlimit (0, 3, d.type);
+        plan.ownLfo[s] = d.lp > 0.0f || d.la > 0.0f || d.lt > 0.0f;
         plan.selfAmount[s] = slot.selfLink >= 0 ? settings.link[slot.selfLink & 31] : 0.0f;
         for (int j = 0; j < slot.numMods; ++j)
         {
@@ -65,6 +72,7 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
     const auto startTicks = juce::Time::getHighResolutionTicks();
 
     makePlan (settings, routing);
+    rendering = true;
     const float ringTarget = plan.ringLive ? settings.ring.mix : 0.5f;
     const float smoothing = (float) ringSmoothing;
 
@@ -99,7 +107,7 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
                 if (! v.active)
                     continue;
                 group[n++] = &v;
-                if (n == maxLanes)
+                if (n == groupSize)
                 {
                     renderGroup (group, n, j, count, settings, routing);
                     n = 0;
@@ -123,6 +131,7 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
         done += chunk;
     }
 
+    rendering = false;
     const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
     const float load = (float) (elapsed / ((double) numSamples / sampleRate));
     display.cpu.exchange (0.9f * display.cpu.load() + 0.1f * load);
@@ -131,10 +140,9 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
 void Engine::renderGroup (Voice* const* group, int n, int start, int count, const Settings& settings,
                           const Routing& routing)
 {
-    PathInputs pathIn[maxLanes];
-    for (int l = 0; l < n; ++l)
-        for (auto& row : pathIn[l])
-            std::fill_n (row, count, 0.0f);
+    auto& pathIn = scratch.pathIn;
+    for (auto& row : pathIn)
+        std::fill_n (row, count * maxLanes, 0.0f);
     runOperators (group, n, count, settings, routing, pathIn);
     runPaths (group, n, start, count, settings, routing, pathIn);
 }

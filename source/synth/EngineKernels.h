@@ -1,0 +1,661 @@
+#pragma once
+
+// The operator block kernels of the engine, included only by EngineOperators.cpp.
+
+#include "synth/Engine.h"
+#include "synth/Vocabulary.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define ORB_ENGINE_SSE2 1
+#else
+ #define ORB_ENGINE_SSE2 0
+#endif
+
+namespace Orb
+{
+namespace
+{
+constexpr double phaseScale = 4294967296.0; // one cycle of a 32-bit fixed-point phase
+
+/** A phase offset in cycles as a 32-bit fixed-point step (a resolution of 2^-31 cycle); wrapping gives
+    x - floor(x) also for negative offsets. The integer part is split off first so that the fraction
+    converts within 32 bits: the four-lane kernel does exactly the same steps. */
+inline uint32_t phaseOffset (float cycles) noexcept
+{
+    float c = cycles > -1.0e9f ? cycles : -1.0e9f; // (also takes NaN to -1e9)
+    c = c < 1.0e9f ? c : 1.0e9f;
+    const float fraction = c - (float) (int32_t) c;
+    return (uint32_t) (int32_t) (fraction * 2147483648.0f) << 1;
+}
+
+/** The wave at a fixed-point phase, linearly interpolated (the table's guard sample removes the wrap). */
+inline float readWave (const float* table, uint32_t x) noexcept
+{
+    const float* const p = table + (x >> 21);
+    const float t = (float) (int) (x & 0x1FFFFFu) * (1.0f / 2097152.0f);
+    return p[0] + (p[1] - p[0]) * t;
+}
+
+/** The four weights of a Lagrange read at fractional delay t, for taps b + 1, b, b - 1, b - 2. */
+struct Lagrange
+{
+    float w0 = 0.0f, w1 = 0.0f, w2 = 0.0f, w3 = 0.0f;
+
+    Lagrange() = default;
+
+    explicit Lagrange (float t) noexcept
+        : w0 (-t * (t - 1.0f) * (t - 2.0f) / 6.0f),
+          w1 ((t + 1.0f) * (t - 1.0f) * (t - 2.0f) / 2.0f),
+          w2 (-(t + 1.0f) * t * (t - 2.0f) / 2.0f),
+          w3 ((t + 1.0f) * t * (t - 1.0f) / 6.0f)
+    {
+    }
+
+    float read (const float* buf, int b, int mask) const noexcept
+    {
+        return w0 * buf[(b + 1) & mask] + w1 * buf[b & mask] + w2 * buf[(b - 1) & mask] + w3 * buf[(b - 2) & mask];
+    }
+};
+
+inline float lagrangeRead (const float* buf, int writeIndex, float delay, int mask) noexcept
+{
+    const int i = (int) delay;
+    return Lagrange (delay - (float) i).read (buf, writeIndex - i, mask);
+}
+
+/** One sample of both resonator banks; the sum runs in four lanes of four modes each. */
+template <bool Driven>
+inline float modalStep (Engine::ModalBank& m, float input) noexcept
+{
+    float acc[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    for (int j = 0; j < Engine::maxModes; j += 4)
+    {
+        for (int l = 0; l < 4; ++l)
+        {
+            const int q = j + l;
+            const float ya = m.c1A[q] * m.y1A[q] - m.c2A[q] * m.y2A[q];
+            m.y2A[q] = m.y1A[q];
+            m.y1A[q] = ya;
+            float c = ya * m.gainA[q];
+            if (Driven)
+            {
+                const float yb = m.c1B[q] * m.y1B[q] - m.c2B[q] * m.y2B[q] + m.inB[q] * input;
+                m.y2B[q] = m.y1B[q];
+                m.y1B[q] = yb;
+                c = ya * m.gainA[q] + yb * m.gainB[q];
+            }
+            acc[l] += c;
+        }
+    }
+    return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+}
+
+/** Lanes' per-sample buffers interleave the voices of a group: sample i of a lane is at [i * laneStride]. */
+constexpr int laneStride = Engine::maxLanes;
+
+/** What the voices running one operator side by side share. */
+struct OpShared
+{
+    EnvCoefs env;
+    float ams;
+    float selfAmount;
+    int count;
+};
+
+/** One voice's part in a block kernel. */
+struct Lane
+{
+    Engine::Voice* v;
+    const float* pm;  // phase modulation per sample
+    const float* cut; // matrix-LFO amp cut per sample
+    float* mod;       // modulation outputs
+    float* sig;       // signal outputs (to the path)
+    int index;        // place in the group
+};
+
+// The block kernels run one operator slot for N voices at once, sample by sample with the
+// voices interleaved, so that the voices' independent dependency chains overlap.
+
+/** Steady: every lane's amplitude stays constant over the stretch. Mod: the operator is modulated. */
+template <int N, bool Self, bool Filter, bool Mod, bool Steady>
+void runWave (const Lane* lanes, int s, const OpShared& op) noexcept
+{
+    const float* table[N];
+    uint32_t ph[N], inc[N];
+    float y1[N], y2[N], own[N], ownStep[N], level[N], gain[N], steadyAmp[N];
+    Envelope env[N];
+    bool held[N];
+    Svf f[N];
+    const EnvCoefs ec = op.env;
+    const float ams = op.ams, selfAmount = op.selfAmount * 0.25f;
+
+    for (int l = 0; l < N; ++l)
+    {
+        const auto& v = *lanes[l].v;
+        table[l] = v.table[s];
+        ph[l] = (uint32_t) (v.phase[s] * phaseScale);
+        inc[l] = v.phaseStep[s];
+        y1[l] = v.y1[s];
+        y2[l] = v.y2[s];
+        own[l] = v.ownAmp[s];
+        ownStep[l] = v.ownAmpStep[s];
+        level[l] = v.level[s];
+        gain[l] = v.wfGain[s];
+        env[l] = v.env[s];
+        held[l] = env[l].settled (ec);
+        steadyAmp[l] = (1.0f - ams * lanes[l].cut[0]) * env[l].level * own[l];
+        if (Filter)
+            f[l] = v.wfFilter[s];
+    }
+
+    for (int i = 0; i < op.count; ++i)
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            float amp;
+            if (Steady)
+            {
+                amp = steadyAmp[l];
+            }
+            else
+            {
+                own[l] += ownStep[l];
+                const float e = held[l] ? env[l].level : env[l].step (ec);
+                amp = (1.0f - ams * lanes[l].cut[i * laneStride]) * e * own[l];
+            }
+            const float fb = Self ? (y1[l] + y2[l]) * selfAmount : 0.0f;
+            const float w = readWave (table[l], Mod ? ph[l] + phaseOffset (lanes[l].pm[i * laneStride] + fb) : ph[l]);
+            ph[l] += inc[l];
+            float out;
+            if (Filter)
+            {
+                f[l].step (w);
+                out = amp * gain[l] * f[l].low * level[l];
+            }
+            else
+            {
+                out = amp * w * level[l];
+            }
+            y2[l] = y1[l];
+            y1[l] = out;
+            lanes[l].mod[i * laneStride] = out;
+        }
+    }
+
+    for (int l = 0; l < N; ++l)
+    {
+        auto& v = *lanes[l].v;
+        v.phase[s] = (double) ph[l] / phaseScale;
+        v.out[s] = y1[l];
+        v.y1[s] = y1[l];
+        v.y2[s] = y2[l];
+        v.ownAmp[s] = own[l];
+        v.env[s] = env[l];
+        if (Filter)
+            v.wfFilter[s] = f[l];
+    }
+}
+
+/** Mod: something feeds the string (modulators or feedback); without, the output tap stays put. */
+template <int N, bool Self, bool Mod>
+void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int mask) noexcept
+{
+    float* buf[N];
+    int w[N], di[N], ti[N];
+    Lagrange tapRead[N] = {};
+    float y1[N], y2[N], own[N], ownStep[N], level[N], loop[N], coef[N], loopGain[N], excite[N], inputGain[N],
+        period[N];
+    Lagrange loopRead[N] = {};
+    Envelope env[N];
+    bool held[N];
+    Svf f[N];
+    const EnvCoefs ec = op.env;
+    const float ams = op.ams, selfAmount = op.selfAmount * 0.25f;
+
+    for (int l = 0; l < N; ++l)
+    {
+        auto& v = *lanes[l].v;
+        buf[l] = v.string + (size_t) s * (size_t) stringLen;
+        w[l] = v.writeIndex[s];
+        di[l] = (int) v.readDelay[s];
+        loopRead[l] = Lagrange (v.readDelay[s] - (float) di[l]);
+        y1[l] = v.y1[s];
+        y2[l] = v.y2[s];
+        own[l] = v.ownAmp[s];
+        ownStep[l] = v.ownAmpStep[s];
+        level[l] = v.level[s];
+        loop[l] = v.loopState[s];
+        coef[l] = v.loopCoef[s];
+        loopGain[l] = v.loopGain[s];
+        excite[l] = v.excite[s];
+        inputGain[l] = v.inputGain[s];
+        period[l] = v.period[s];
+        const float tap = std::max (2.0f, period[l] * (1.0f + juce::jlimit (-0.95f, 0.95f, 0.0f)));
+        ti[l] = (int) tap;
+        tapRead[l] = Lagrange (tap - (float) ti[l]);
+        env[l] = v.env[s];
+        held[l] = env[l].settled (ec);
+        f[l] = v.pluckFilter[s];
+        v.stringDirty[s] = true;
+    }
+
+    for (int i = 0; i < op.count; ++i)
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            own[l] += ownStep[l];
+            const float e = held[l] ? env[l].level : env[l].step (ec);
+            const float amp = (1.0f - ams * lanes[l].cut[i * laneStride]) * e * own[l];
+            const float fb = Self ? (y1[l] + y2[l]) * selfAmount : 0.0f;
+            const float pm = lanes[l].pm[i * laneStride];
+
+            const float y = loopRead[l].read (buf[l], w[l] - di[l], mask);
+            loop[l] += (y - loop[l]) * coef[l];
+            if (Mod)
+                buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l] + excite[l] * pm * inputGain[l]);
+            else
+                buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l]);
+            w[l] = (w[l] + 1) & mask;
+
+            float z;
+            if (Mod)
+            {
+                const float bendBy = juce::jlimit (-0.95f, 0.95f, (1.0f - excite[l]) * pm + fb);
+                z = lagrangeRead (buf[l], w[l], std::max (2.0f, period[l] * (1.0f + bendBy)), mask);
+            }
+            else
+            {
+                z = tapRead[l].read (buf[l], w[l] - ti[l], mask);
+            }
+            const float r = amp * z * level[l];
+            f[l].step (r);
+            y2[l] = y1[l];
+            y1[l] = f[l].low;
+            lanes[l].mod[i * laneStride] = f[l].low;
+            lanes[l].sig[i * laneStride] = r;
+        }
+    }
+
+    for (int l = 0; l < N; ++l)
+    {
+        auto& v = *lanes[l].v;
+        v.writeIndex[s] = w[l];
+        v.loopState[s] = loop[l];
+        v.out[s] = y1[l];
+        v.y1[s] = y1[l];
+        v.y2[s] = y2[l];
+        v.ownAmp[s] = own[l];
+        v.env[s] = env[l];
+        v.pluckFilter[s] = f[l];
+    }
+}
+
+/** Modal operators have sixteen independent resonators each, so they run one voice at a time,
+    four modes to a vector register where registers hold four floats (the same lanes as modalStep). */
+template <bool Self, bool Driven>
+void runModal (const Lane& lane, int s, const OpShared& op) noexcept
+{
+    auto& v = *lane.v;
+    auto& m = v.modal[s];
+    float y1 = v.y1[s], y2 = v.y2[s], own = v.ownAmp[s];
+    const float ownStep = v.ownAmpStep[s], level = v.level[s];
+    const EnvCoefs ec = op.env;
+    const float selfAmount = op.selfAmount * 0.25f;
+    Envelope env = v.env[s];
+    const bool held = env.settled (ec);
+
+    using Vec = juce::dsp::SIMDRegister<float>;
+    if constexpr (Vec::SIMDNumElements == 4)
+    {
+        constexpr int groups = Engine::maxModes / 4;
+        Vec ya1[groups], ya2[groups], yb1[groups], yb2[groups];
+        for (int q = 0; q < groups; ++q)
+        {
+            ya1[q] = Vec::fromRawArray (m.y1A + 4 * q);
+            ya2[q] = Vec::fromRawArray (m.y2A + 4 * q);
+            if (Driven)
+            {
+                yb1[q] = Vec::fromRawArray (m.y1B + 4 * q);
+                yb2[q] = Vec::fromRawArray (m.y2B + 4 * q);
+            }
+        }
+
+        for (int i = 0; i < op.count; ++i)
+        {
+            own += ownStep;
+            const float e = held ? env.level : env.step (ec);
+            const float amp = (1.0f - op.ams * lane.cut[i * laneStride]) * e * own;
+            const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
+            const Vec input = Vec::expand (juce::jlimit (-4.0f, 4.0f, lane.pm[i * laneStride] + fb));
+
+            Vec acc = Vec::expand (0.0f);
+            for (int q = 0; q < groups; ++q)
+            {
+                const Vec ya = Vec::fromRawArray (m.c1A + 4 * q) * ya1[q] - Vec::fromRawArray (m.c2A + 4 * q) * ya2[q];
+                ya2[q] = ya1[q];
+                ya1[q] = ya;
+                if (Driven)
+                {
+                    const Vec yb = Vec::fromRawArray (m.c1B + 4 * q) * yb1[q] - Vec::fromRawArray (m.c2B + 4 * q) * yb2[q]
+                                   + Vec::fromRawArray (m.inB + 4 * q) * input;
+                    yb2[q] = yb1[q];
+                    yb1[q] = yb;
+                    acc = acc + (ya * Vec::fromRawArray (m.gainA + 4 * q) + yb * Vec::fromRawArray (m.gainB + 4 * q));
+                }
+                else
+                {
+                    acc = acc + ya * Vec::fromRawArray (m.gainA + 4 * q);
+                }
+            }
+            alignas (16) float lanes4[4];
+            acc.copyToRawArray (lanes4);
+            const float out = amp * ((lanes4[0] + lanes4[1]) + (lanes4[2] + lanes4[3])) * level;
+            y2 = y1;
+            y1 = out;
+            lane.mod[i * laneStride] = out;
+        }
+
+        for (int q = 0; q < groups; ++q)
+        {
+            ya1[q].copyToRawArray (m.y1A + 4 * q);
+            ya2[q].copyToRawArray (m.y2A + 4 * q);
+            if (Driven)
+            {
+                yb1[q].copyToRawArray (m.y1B + 4 * q);
+                yb2[q].copyToRawArray (m.y2B + 4 * q);
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < op.count; ++i)
+        {
+            own += ownStep;
+            const float e = held ? env.level : env.step (ec);
+            const float amp = (1.0f - op.ams * lane.cut[i * laneStride]) * e * own;
+            const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
+            const float input = juce::jlimit (-4.0f, 4.0f, lane.pm[i * laneStride] + fb);
+            const float out = amp * modalStep<Driven> (m, input) * level;
+            y2 = y1;
+            y1 = out;
+            lane.mod[i * laneStride] = out;
+        }
+    }
+
+    v.out[s] = y1;
+    v.y1[s] = y1;
+    v.y2[s] = y2;
+    v.ownAmp[s] = own;
+    v.env[s] = env;
+    if (Driven)
+        v.drivenDirty[s] = true;
+}
+
+#if ORB_ENGINE_SSE2
+/** runWave for a group of four voices, one to each lane of the SSE registers, with the same operations
+    lane by lane as the scalar kernel. Buffers are interleaved by lane. A lane that does not run reads
+    `anyTable`, writes nothing back, and leaves junk in its outputs for the caller to overwrite. */
+/** How the lanes' amplitudes move over the stretch. */
+enum AmpMode
+{
+    moving,   // lane by lane: envelope stages differ
+    steady,   // constant in every lane
+    decaying  // every lane's envelope in its decay stage
+};
+
+template <bool Self, bool Filter, bool Mod, int Amp>
+void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const OpShared& op, const float* pmIn,
+                 const float* cutIn, float* modOut, const float* anyTable) noexcept
+{
+    constexpr int N = 4;
+    const float* table[N];
+    alignas (16) uint32_t phase[N], step[N];
+    alignas (16) float y1a[N], y2a[N], levela[N], gaina[N], steadyAmp[N], own[N], ownStep[N];
+    alignas (16) float fa1[N], fa2[N], fa3[N], fk[N], fic1[N], fic2[N], flow[N], fband[N], fhigh[N];
+    Envelope env[N];
+    bool held[N];
+    const EnvCoefs ec = op.env;
+    const float ams = op.ams;
+
+    for (int l = 0; l < N; ++l)
+    {
+        const bool real = runs[l];
+        Svf f;
+        if (real)
+        {
+            const auto& v = *voices[l];
+            table[l] = v.table[s];
+            phase[l] = (uint32_t) (v.phase[s] * phaseScale);
+            step[l] = v.phaseStep[s];
+            y1a[l] = v.y1[s];
+            y2a[l] = v.y2[s];
+            own[l] = v.ownAmp[s];
+            ownStep[l] = v.ownAmpStep[s];
+            levela[l] = v.level[s];
+            gaina[l] = v.wfGain[s];
+            env[l] = v.env[s];
+            held[l] = env[l].settled (ec);
+            steadyAmp[l] = (1.0f - ams * cutIn[l]) * env[l].level * own[l];
+            f = v.wfFilter[s];
+        }
+        else
+        {
+            table[l] = anyTable;
+            phase[l] = step[l] = 0u;
+            y1a[l] = y2a[l] = own[l] = ownStep[l] = levela[l] = gaina[l] = steadyAmp[l] = 0.0f;
+            env[l] = Envelope();
+            held[l] = true;
+        }
+        fa1[l] = f.a1;
+        fa2[l] = f.a2;
+        fa3[l] = f.a3;
+        fk[l] = f.k;
+        fic1[l] = f.ic1;
+        fic2[l] = f.ic2;
+        flow[l] = f.low;
+        fband[l] = f.band;
+        fhigh[l] = f.high;
+    }
+
+    __m128i ph = _mm_load_si128 ((const __m128i*) phase);
+    const __m128i inc = _mm_load_si128 ((const __m128i*) step);
+    __m128 y1 = _mm_load_ps (y1a), y2 = _mm_load_ps (y2a);
+    const __m128 level = _mm_load_ps (levela), gain = _mm_load_ps (gaina);
+    const __m128 a1 = _mm_load_ps (fa1), a2 = _mm_load_ps (fa2), a3 = _mm_load_ps (fa3), k = _mm_load_ps (fk);
+    __m128 ic1 = _mm_load_ps (fic1), ic2 = _mm_load_ps (fic2), low = _mm_load_ps (flow), band = _mm_load_ps (fband),
+           high = _mm_load_ps (fhigh);
+    __m128 amp = _mm_load_ps (steadyAmp);
+    alignas (16) float levels[N];
+    for (int l = 0; l < N; ++l)
+        levels[l] = env[l].level;
+    __m128 envLevel = _mm_load_ps (levels), ownAmp = _mm_load_ps (own);
+    const __m128 ownInc = _mm_load_ps (ownStep), sustain = _mm_set1_ps (ec.sustain), decay = _mm_set1_ps (ec.decayCoef);
+    const __m128 one = _mm_set1_ps (1.0f), amsV = _mm_set1_ps (ams);
+    const __m128 selfAmount = _mm_set1_ps (op.selfAmount * 0.25f);
+    const __m128 lo = _mm_set1_ps (-1.0e9f), hi = _mm_set1_ps (1.0e9f), scale31 = _mm_set1_ps (2147483648.0f);
+    const __m128 fracScale = _mm_set1_ps (1.0f / 2097152.0f);
+    const __m128i fracMask = _mm_set1_epi32 (0x1FFFFF);
+    const __m128 two = _mm_set1_ps (2.0f);
+    alignas (16) float ampa[N];
+    alignas (16) int32_t index[N];
+
+    for (int i = 0; i < op.count; ++i)
+    {
+        if (Amp == moving)
+        {
+            for (int l = 0; l < N; ++l)
+            {
+                own[l] += ownStep[l];
+                const float e = held[l] ? env[l].level : env[l].step (ec);
+                ampa[l] = (1.0f - ams * cutIn[i * N + l]) * e * own[l];
+            }
+            amp = _mm_load_ps (ampa);
+        }
+        else if (Amp == decaying)
+        {
+            ownAmp = _mm_add_ps (ownAmp, ownInc);
+            envLevel = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (envLevel, sustain), decay));
+            amp = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, _mm_mul_ps (amsV, _mm_load_ps (cutIn + i * N))), envLevel), ownAmp);
+        }
+
+        __m128i x = ph;
+        if (Mod)
+        {
+            __m128 c = _mm_load_ps (pmIn + i * N);
+            if (Self)
+                c = _mm_add_ps (c, _mm_mul_ps (_mm_add_ps (y1, y2), selfAmount));
+            c = _mm_min_ps (_mm_max_ps (c, lo), hi);
+            const __m128 fraction = _mm_sub_ps (c, _mm_cvtepi32_ps (_mm_cvttps_epi32 (c)));
+            x = _mm_add_epi32 (x, _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_mul_ps (fraction, scale31)), 1));
+        }
+        _mm_store_si128 ((__m128i*) index, _mm_srli_epi32 (x, 21));
+        const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (x, fracMask)), fracScale);
+        const float* p0 = table[0] + index[0];
+        const float* p1 = table[1] + index[1];
+        const float* p2 = table[2] + index[2];
+        const float* p3 = table[3] + index[3];
+        const __m128 a = _mm_setr_ps (p0[0], p1[0], p2[0], p3[0]);
+        const __m128 b = _mm_setr_ps (p0[1], p1[1], p2[1], p3[1]);
+        const __m128 w = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+        ph = _mm_add_epi32 (ph, inc);
+
+        __m128 out;
+        if (Filter)
+        {
+            const __m128 d = _mm_sub_ps (w, ic2);
+            band = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
+            low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
+            ic1 = _mm_sub_ps (_mm_mul_ps (two, band), ic1);
+            ic2 = _mm_sub_ps (_mm_mul_ps (two, low), ic2);
+            high = _mm_sub_ps (_mm_sub_ps (w, _mm_mul_ps (k, band)), low);
+            out = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (amp, gain), low), level);
+        }
+        else
+        {
+            out = _mm_mul_ps (_mm_mul_ps (amp, w), level);
+        }
+        y2 = y1;
+        y1 = out;
+        _mm_store_ps (modOut + i * N, out);
+    }
+
+    _mm_store_si128 ((__m128i*) phase, ph);
+    if (Amp == decaying)
+    {
+        _mm_store_ps (levels, envLevel);
+        _mm_store_ps (own, ownAmp);
+    }
+    _mm_store_ps (y1a, y1);
+    _mm_store_ps (y2a, y2);
+    _mm_store_ps (fic1, ic1);
+    _mm_store_ps (fic2, ic2);
+    _mm_store_ps (flow, low);
+    _mm_store_ps (fband, band);
+    _mm_store_ps (fhigh, high);
+    for (int l = 0; l < N; ++l)
+    {
+        if (! runs[l])
+            continue;
+        auto& v = *voices[l];
+        v.phase[s] = (double) phase[l] / phaseScale;
+        v.out[s] = y1a[l];
+        v.y1[s] = y1a[l];
+        v.y2[s] = y2a[l];
+        if (Amp == moving)
+        {
+            v.ownAmp[s] = own[l];
+            v.env[s] = env[l];
+        }
+        else if (Amp == decaying)
+        {
+            v.ownAmp[s] = own[l];
+            v.env[s].level = levels[l];
+        }
+        if (Filter)
+        {
+            auto& f = v.wfFilter[s];
+            f.ic1 = fic1[l];
+            f.ic2 = fic2[l];
+            f.low = flow[l];
+            f.band = fband[l];
+            f.high = fhigh[l];
+        }
+    }
+}
+
+template <bool Self, bool Filter, bool Mod>
+void runWaveAmp (int amp, Engine::Voice* const* voices, const bool* runs, int s, const OpShared& op, const float* pm,
+                 const float* cut, float* out, const float* anyTable) noexcept
+{
+    switch (amp)
+    {
+        case steady: runWaveSse<Self, Filter, Mod, steady> (voices, runs, s, op, pm, cut, out, anyTable); break;
+        case decaying: runWaveSse<Self, Filter, Mod, decaying> (voices, runs, s, op, pm, cut, out, anyTable); break;
+        default: runWaveSse<Self, Filter, Mod, moving> (voices, runs, s, op, pm, cut, out, anyTable); break;
+    }
+}
+
+template <bool Filter>
+void runWaveGroup (bool self, bool mod, int amp, Engine::Voice* const* voices, const bool* runs, int s,
+                   const OpShared& op, const float* pm, const float* cut, float* out, const float* anyTable) noexcept
+{
+    if (self)
+        runWaveAmp<true, Filter, true> (amp, voices, runs, s, op, pm, cut, out, anyTable);
+    else if (mod)
+        runWaveAmp<false, Filter, true> (amp, voices, runs, s, op, pm, cut, out, anyTable);
+    else
+        runWaveAmp<false, Filter, false> (amp, voices, runs, s, op, pm, cut, out, anyTable);
+}
+#endif
+
+template <int N, bool Filter>
+void runWaveOf (bool self, bool mod, bool steady, const Lane* lanes, int s, const OpShared& op) noexcept
+{
+    if (self)
+        steady ? runWave<N, true, Filter, true, true> (lanes, s, op) : runWave<N, true, Filter, true, false> (lanes, s, op);
+    else if (mod)
+        steady ? runWave<N, false, Filter, true, true> (lanes, s, op) : runWave<N, false, Filter, true, false> (lanes, s, op);
+    else
+        steady ? runWave<N, false, Filter, false, true> (lanes, s, op) : runWave<N, false, Filter, false, false> (lanes, s, op);
+}
+
+template <int N>
+void runLanes (int type, bool self, bool mod, bool steady, const Lane* lanes, int s, const OpShared& op, int stringLen,
+               int mask) noexcept
+{
+    switch (type)
+    {
+        case WaveFilter:
+            runWaveOf<N, true> (self, mod, steady, lanes, s, op);
+            break;
+        case Pluck:
+            if (self)
+                runPluck<N, true, true> (lanes, s, op, stringLen, mask);
+            else if (mod)
+                runPluck<N, false, true> (lanes, s, op, stringLen, mask);
+            else
+                runPluck<N, false, false> (lanes, s, op, stringLen, mask);
+            break;
+        case Wave:
+        default:
+            runWaveOf<N, false> (self, mod, steady, lanes, s, op);
+            break;
+    }
+}
+
+/** True when the operator's envelope has ended and nothing of it can still be heard or modulate. */
+bool silentOperator (const Engine::Voice& v, int s, int type) noexcept
+{
+    if (! v.env[s].idle() || v.env[s].level != 0.0f || v.out[s] != 0.0f || v.y1[s] != 0.0f || v.y2[s] != 0.0f)
+        return false;
+    return type != Pluck || (v.pluckFilter[s].ic1 == 0.0f && v.pluckFilter[s].ic2 == 0.0f);
+}
+} // namespace
+} // namespace Orb
