@@ -120,12 +120,15 @@ struct Svf
     }
 };
 
-/** tanh to within 4e-7, never beyond +-1: a rational approximation on +-7.9 (where tanh reaches 1 in floats). */
+/** tanh to within 4e-7, never beyond +-1: a rational approximation on +-7.9 (where tanh reaches 1 in floats).
+    The clamps are written as SSE's min and max behave (NaN gives the bound), so a four-lane version can
+    compute exactly the same values. */
 inline float fastTanh (float x) noexcept
 {
     if (std::fabs (x) < 0.0004f)
         return x;
-    const float c = std::fmax (-7.90531110763549805f, std::fmin (x, 7.90531110763549805f));
+    float c = x < 7.90531110763549805f ? x : 7.90531110763549805f;
+    c = c > -7.90531110763549805f ? c : -7.90531110763549805f;
     const float x2 = c * c;
     float p = x2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
     p = x2 * p + -8.60467152213735e-11f;
@@ -136,7 +139,9 @@ inline float fastTanh (float x) noexcept
     float q = x2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
     q = x2 * q + 2.26843463243900e-03f;
     q = x2 * q + 4.89352518554385e-03f;
-    return std::fmax (-1.0f, std::fmin (c * p / q, 1.0f));
+    float r = c * p / q;
+    r = r < 1.0f ? r : 1.0f;
+    return r > -1.0f ? r : -1.0f;
 }
 
 /** x - floor(x) in single precision; 0 for values too large to have a fraction (and for NaN). */

@@ -218,31 +218,112 @@ enum PathAmp
     pathDecaying // every lane in its decay stage
 };
 
-/** An undriven state-variable (or unfiltered) path for the four voices of a group at once, one to each lane
-    of the SSE registers and with the same operations lane by lane as runPathLanes. The input is the group's
-    interleaved path input (sample i of lane l at 4 i + l); a null path is a lane that does not run. */
-template <int Type, int Amp>
+/** fastTanh in four lanes: the same operations, lane by lane. */
+inline __m128 fastTanh4 (__m128 x) noexcept
+{
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    const __m128 small = _mm_cmplt_ps (magnitude, _mm_set1_ps (0.0004f));
+    __m128 c = _mm_min_ps (x, _mm_set1_ps (7.90531110763549805f));
+    c = _mm_max_ps (c, _mm_set1_ps (-7.90531110763549805f));
+    const __m128 x2 = _mm_mul_ps (c, c);
+    __m128 p = _mm_add_ps (_mm_mul_ps (x2, _mm_set1_ps (-2.76076847742355e-16f)), _mm_set1_ps (2.00018790482477e-13f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), _mm_set1_ps (-8.60467152213735e-11f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), _mm_set1_ps (5.12229709037114e-08f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), _mm_set1_ps (1.48572235717979e-05f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), _mm_set1_ps (6.37261928875436e-04f));
+    p = _mm_add_ps (_mm_mul_ps (x2, p), _mm_set1_ps (4.89352455891786e-03f));
+    __m128 q = _mm_add_ps (_mm_mul_ps (x2, _mm_set1_ps (1.19825839466702e-06f)), _mm_set1_ps (1.18534705686654e-04f));
+    q = _mm_add_ps (_mm_mul_ps (x2, q), _mm_set1_ps (2.26843463243900e-03f));
+    q = _mm_add_ps (_mm_mul_ps (x2, q), _mm_set1_ps (4.89352518554385e-03f));
+    __m128 r = _mm_div_ps (_mm_mul_ps (c, p), q);
+    r = _mm_min_ps (r, _mm_set1_ps (1.0f));
+    r = _mm_max_ps (r, _mm_set1_ps (-1.0f));
+    return _mm_or_ps (_mm_and_ps (small, x), _mm_andnot_ps (small, r));
+}
+
+/** One state-variable filter in four lanes. */
+struct Svf4
+{
+    __m128 a1, a2, a3, k, ic1, ic2, low, band, high;
+
+    void load (const Svf* const* f) noexcept
+    {
+        alignas (16) float v[9][4];
+        for (int l = 0; l < 4; ++l)
+        {
+            const Svf s = f[l] != nullptr ? *f[l] : Svf();
+            v[0][l] = s.a1;
+            v[1][l] = s.a2;
+            v[2][l] = s.a3;
+            v[3][l] = s.k;
+            v[4][l] = s.ic1;
+            v[5][l] = s.ic2;
+            v[6][l] = s.low;
+            v[7][l] = s.band;
+            v[8][l] = s.high;
+        }
+        a1 = _mm_load_ps (v[0]);
+        a2 = _mm_load_ps (v[1]);
+        a3 = _mm_load_ps (v[2]);
+        k = _mm_load_ps (v[3]);
+        ic1 = _mm_load_ps (v[4]);
+        ic2 = _mm_load_ps (v[5]);
+        low = _mm_load_ps (v[6]);
+        band = _mm_load_ps (v[7]);
+        high = _mm_load_ps (v[8]);
+    }
+
+    void store (Svf* const* f) const noexcept
+    {
+        alignas (16) float v[5][4];
+        _mm_store_ps (v[0], ic1);
+        _mm_store_ps (v[1], ic2);
+        _mm_store_ps (v[2], low);
+        _mm_store_ps (v[3], band);
+        _mm_store_ps (v[4], high);
+        for (int l = 0; l < 4; ++l)
+        {
+            if (f[l] == nullptr)
+                continue;
+            f[l]->ic1 = v[0][l];
+            f[l]->ic2 = v[1][l];
+            f[l]->low = v[2][l];
+            f[l]->band = v[3][l];
+            f[l]->high = v[4][l];
+        }
+    }
+
+    void step (__m128 x) noexcept
+    {
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 d = _mm_sub_ps (x, ic2);
+        band = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
+        low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
+        ic1 = _mm_sub_ps (_mm_mul_ps (two, band), ic1);
+        ic2 = _mm_sub_ps (_mm_mul_ps (two, low), ic2);
+        high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, band)), low);
+    }
+};
+
+/** A path without a comb for the four voices of a group at once, one to each lane of the SSE registers and
+    with the same operations lane by lane as runPathLanes. The input is the group's interleaved path input
+    (sample i of lane l at 4 i + l); a null path is a lane that does not run. */
+template <int Type, int Amp, bool Drive>
 void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* const* paths, const float* pathIn,
                  const float* inputGain, int count, float* const* out, float* const* tapIn, float* const* tapPost,
                  bool withTaps) noexcept
 {
     constexpr int N = 4;
-    alignas (16) float fa1[N], fa2[N], fa3[N], fk[N], fic1[N], fic2[N], flow[N], fband[N], fhigh[N];
     alignas (16) float levels[N], levelGain[N], gains[N];
     Envelope env[N];
     bool held[N];
+    const Svf* mains[N];
+    const Svf* vowels[3][N];
     for (int l = 0; l < N; ++l)
     {
-        const Svf f = paths[l] != nullptr ? paths[l]->filter : Svf();
-        fa1[l] = f.a1;
-        fa2[l] = f.a2;
-        fa3[l] = f.a3;
-        fk[l] = f.k;
-        fic1[l] = f.ic1;
-        fic2[l] = f.ic2;
-        flow[l] = f.low;
-        fband[l] = f.band;
-        fhigh[l] = f.high;
+        mains[l] = paths[l] != nullptr ? &paths[l]->filter : nullptr;
+        for (int f = 0; f < 3; ++f)
+            vowels[f][l] = paths[l] != nullptr ? &paths[l]->vowel[f] : nullptr;
         env[l] = paths[l] != nullptr ? paths[l]->ampEnv : Envelope();
         held[l] = paths[l] == nullptr || env[l].settled (ec);
         levels[l] = env[l].level;
@@ -250,35 +331,46 @@ void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* c
         gains[l] = inputGain[l];
     }
 
-    const __m128 a1 = _mm_load_ps (fa1), a2 = _mm_load_ps (fa2), a3 = _mm_load_ps (fa3), k = _mm_load_ps (fk);
-    __m128 ic1 = _mm_load_ps (fic1), ic2 = _mm_load_ps (fic2), low = _mm_load_ps (flow), band = _mm_load_ps (fband),
-           high = _mm_load_ps (fhigh);
+    Svf4 main, vowel[3];
+    if (Type >= LowPass && Type <= Notch)
+        main.load (mains);
+    if (Type == Vowel)
+        for (int f = 0; f < 3; ++f)
+            vowel[f].load (vowels[f]);
+
     __m128 level = _mm_load_ps (levels);
     const __m128 gain = _mm_load_ps (levelGain), inGain = _mm_load_ps (gains), seven = _mm_set1_ps (0.7f),
-                 two = _mm_set1_ps (2.0f), sustain = _mm_set1_ps (ec.sustain), decay = _mm_set1_ps (ec.decayCoef);
+                 sustain = _mm_set1_ps (ec.sustain), decay = _mm_set1_ps (ec.decayCoef);
+    const __m128 drive = _mm_set1_ps (ps.drive), driveNorm = _mm_set1_ps (Drive ? std::sqrt (ps.drive) : 1.0f);
+    const __m128 six = _mm_set1_ps (0.6f), threeFive = _mm_set1_ps (0.35f), four = _mm_set1_ps (4.0f);
     alignas (16) float o[N], ti[N], tp[N], lv[N];
     __m128 lastIn = _mm_setzero_ps(), lastPost = _mm_setzero_ps();
 
     for (int i = 0; i < count; ++i)
     {
-        const __m128 x = _mm_mul_ps (_mm_mul_ps (_mm_load_ps (pathIn + i * N), inGain), seven);
+        const __m128 input = _mm_mul_ps (_mm_mul_ps (_mm_load_ps (pathIn + i * N), inGain), seven);
+        const __m128 x = Drive ? _mm_div_ps (fastTanh4 (_mm_mul_ps (input, drive)), driveNorm) : input;
         __m128 y = x;
-        if (Type != Off)
+        if (Type >= LowPass && Type <= Notch)
         {
-            const __m128 d = _mm_sub_ps (x, ic2);
-            band = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
-            low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
-            ic1 = _mm_sub_ps (_mm_mul_ps (two, band), ic1);
-            ic2 = _mm_sub_ps (_mm_mul_ps (two, low), ic2);
-            high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, band)), low);
+            main.step (x);
             if (Type == LowPass)
-                y = low;
+                y = main.low;
             else if (Type == BandPass)
-                y = _mm_mul_ps (k, band);
+                y = _mm_mul_ps (main.k, main.band);
             else if (Type == HighPass)
-                y = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, band)), low);
+                y = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (main.k, main.band)), main.low);
             else
-                y = _mm_sub_ps (x, _mm_mul_ps (k, band));
+                y = _mm_sub_ps (x, _mm_mul_ps (main.k, main.band));
+        }
+        else if (Type == Vowel)
+        {
+            for (auto& f : vowel)
+                f.step (x);
+            const __m128 k = vowel[0].k;
+            y = _mm_mul_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (k, vowel[0].band), _mm_mul_ps (_mm_mul_ps (six, k), vowel[1].band)),
+                                        _mm_mul_ps (_mm_mul_ps (threeFive, k), vowel[2].band)),
+                            four);
         }
         if (Amp == pathMoving)
         {
@@ -291,14 +383,14 @@ void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* c
             level = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (level, sustain), decay));
         }
         const __m128 post = _mm_mul_ps (y, level);
-        lastIn = x;
+        lastIn = input;
         lastPost = post;
         _mm_store_ps (o, _mm_mul_ps (post, gain));
         for (int l = 0; l < N; ++l)
             out[l][i] = o[l];
         if (withTaps)
         {
-            _mm_store_ps (ti, x);
+            _mm_store_ps (ti, input);
             _mm_store_ps (tp, post);
             for (int l = 0; l < N; ++l)
             {
@@ -308,11 +400,20 @@ void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* c
         }
     }
 
-    _mm_store_ps (fic1, ic1);
-    _mm_store_ps (fic2, ic2);
-    _mm_store_ps (flow, low);
-    _mm_store_ps (fband, band);
-    _mm_store_ps (fhigh, high);
+    Svf* mainOut[N];
+    Svf* vowelOut[3][N];
+    for (int l = 0; l < N; ++l)
+    {
+        mainOut[l] = paths[l] != nullptr ? &paths[l]->filter : nullptr;
+        for (int f = 0; f < 3; ++f)
+            vowelOut[f][l] = paths[l] != nullptr ? &paths[l]->vowel[f] : nullptr;
+    }
+    if (Type >= LowPass && Type <= Notch)
+        main.store (mainOut);
+    if (Type == Vowel)
+        for (int f = 0; f < 3; ++f)
+            vowel[f].store (vowelOut[f]);
+
     _mm_store_ps (levels, level);
     _mm_store_ps (ti, lastIn);
     _mm_store_ps (tp, lastPost);
@@ -321,14 +422,6 @@ void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* c
         if (paths[l] == nullptr)
             continue;
         auto& p = *paths[l];
-        if (Type != Off)
-        {
-            p.filter.ic1 = fic1[l];
-            p.filter.ic2 = fic2[l];
-            p.filter.low = flow[l];
-            p.filter.band = fband[l];
-            p.filter.high = fhigh[l];
-        }
         if (Amp == pathMoving)
             p.ampEnv = env[l];
         else if (Amp == pathDecaying)
@@ -342,16 +435,32 @@ void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* c
     }
 }
 
-template <int Type>
+template <int Type, bool Drive>
 void runPathSseOf (int amp, const PathSettings& ps, const EnvCoefs& ec, Engine::PathState* const* paths,
                    const float* pathIn, const float* inputGain, int count, float* const* out, float* const* tapIn,
                    float* const* tapPost, bool withTaps) noexcept
 {
     switch (amp)
     {
-        case pathSteady: runPathSse<Type, pathSteady> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
-        case pathDecaying: runPathSse<Type, pathDecaying> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
-        default: runPathSse<Type, pathMoving> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        case pathSteady: runPathSse<Type, pathSteady, Drive> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        case pathDecaying: runPathSse<Type, pathDecaying, Drive> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        default: runPathSse<Type, pathMoving, Drive> (ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+    }
+}
+
+template <bool Drive>
+void runPathSseType (int amp, const PathSettings& ps, const EnvCoefs& ec, Engine::PathState* const* paths,
+                     const float* pathIn, const float* inputGain, int count, float* const* out, float* const* tapIn,
+                     float* const* tapPost, bool withTaps) noexcept
+{
+    switch (ps.ft)
+    {
+        case LowPass: runPathSseOf<LowPass, Drive> (amp, ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        case BandPass: runPathSseOf<BandPass, Drive> (amp, ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        case HighPass: runPathSseOf<HighPass, Drive> (amp, ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        case Notch: runPathSseOf<Notch, Drive> (amp, ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        case Vowel: runPathSseOf<Vowel, Drive> (amp, ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
+        default: runPathSseOf<Off, Drive> (amp, ps, ec, paths, pathIn, inputGain, count, out, tapIn, tapPost, withTaps); break;
     }
 }
 #endif
@@ -528,7 +637,7 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
         {
             const auto& ps = settings.path[(size_t) k];
 #if ORB_PATHS_SSE2
-            if (ps.drive <= 1.01f && ps.ft >= Off && ps.ft <= Notch)
+            if (ps.ft != Comb)
             {
                 PathState* paths[maxLanes] = {};
                 float gains[maxLanes] = {};
@@ -564,14 +673,10 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                     const int amp = settled ? pathSteady : (decaying ? pathDecaying : pathMoving);
                     const bool withTaps = ringLive && (k == inA || k == inB);
                     const auto& ec = pathCoefs[k].amp;
-                    switch (ps.ft)
-                    {
-                        case LowPass: runPathSseOf<LowPass> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
-                        case BandPass: runPathSseOf<BandPass> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
-                        case HighPass: runPathSseOf<HighPass> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
-                        case Notch: runPathSseOf<Notch> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
-                        default: runPathSseOf<Off> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps); break;
-                    }
+                    if (ps.drive > 1.01f)
+                        runPathSseType<true> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps);
+                    else
+                        runPathSseType<false> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps);
                 }
                 continue;
             }
