@@ -1,5 +1,7 @@
-// Time of the two exports: 3,750 DX7 banks (120,000 voices) without single-voice dumps.
+// Time of the two exports: 32 voices as one Orbalin_X bank, with levelling and without; and
+// 3,750 DX7 banks (120,000 voices) without single-voice dumps.
 #include "app/DX7Export.h"
+#include "app/OrbExport.h"
 
 #include <juce_events/juce_events.h>
 
@@ -48,6 +50,39 @@ juce::File scratchFolder (const char* name)
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    {
+        OrbExportJob job;
+        for (int n = 0; n < 32; ++n)
+            job.voices.push_back (voice (n));
+        job.folder = scratchFolder ("voicewell-bench-orbalin");
+        job.baseName = "Bench";
+        job.perBank = 32;
+        std::printf ("Orbalin_X export, 32 voices as one bank, chorus and reverb on\n");
+        for (bool level : { true, false })
+        {
+            job.options.effects = true;
+            job.options.level = level;
+            for (int round = 0; round < 3; ++round)
+            {
+                double slowest = 0.0;
+                auto last = Clock::now();
+                OrbExportHooks hooks;
+                hooks.shouldStop = [&]
+                {
+                    slowest = std::max (slowest, secondsSince (last));
+                    last = Clock::now();
+                    return false;
+                };
+                const auto start = Clock::now();
+                const auto result = runOrbExport (job, hooks);
+                std::printf ("  levelling %s, round %d: %.3f s (slowest step between stop checks %.1f ms), %s\n",
+                             level ? "on " : "off", round + 1, secondsSince (start), slowest * 1000.0,
+                             result.lines[0].trim().toRawUTF8());
+            }
+        }
+        job.folder.deleteRecursively();
+    }
 
     std::vector<DX::Voice> voices;
     for (int n = 0; n < 120000; ++n)

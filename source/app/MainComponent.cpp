@@ -175,6 +175,8 @@ Main::Main (bool live) : liveMode (live)
     outputFolderButton.onClick = [this] { chooseOutputFolder(); };
     showButton.onClick = [this] { showOutputFolder(); };
     exportSysexButton.onClick = [this] { confirmThen (sysexTargets(), [this] { exportSysex(); }); };
+    exportBanksButton.onClick = [this] { confirmThen (orbTargets(), [this] { startOrb(); }); };
+    savePatchButton.onClick = [this] { savePatch(); };
     audioButton.onClick = [this] { showAudioDialog(); };
 
     keyboard.setAvailableRange (24, 96);

@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+class OrbExport;
+
 /** Where exports go unless another folder is chosen: "Orbalin_X/DX7 Imports" in the user's
     documents folder. Nothing is created. */
 juce::File defaultOutput();
@@ -113,6 +115,31 @@ public:
     /** "Show": creates the output folder when missing and shows it in the file manager. */
     void showOutputFolder();
 
+    /** What "Export Orbalin_X" would write for the ticked voices. */
+    juce::Array<juce::File> orbTargets() const;
+
+    /** "Export Orbalin_X" once confirmed: starts the export thread with its progress window. */
+    void startOrb();
+
+    /** True from the start of a synthesizer export until its lines are logged. */
+    bool exportRunning() const { return orbExport != nullptr; }
+
+    /** For a quit: cancels a running export and calls afterwards once its thread has ended and
+        its lines are logged; calls it at once when no export runs. */
+    void finishExportThen (std::function<void()> afterwards);
+
+    /** "Save patch...": the highlighted voice, converted with the current options, through a
+        save chooser. */
+    void savePatch();
+
+    /** Where "Save patch..." suggests saving the highlighted voice: its legal name (or "DX7 voice")
+        and ".orbalin", in the "Orbalin_X" documents folder. */
+    juce::File suggestedPatchFile() const;
+
+    /** The end of "Save patch...": writes the patch file (".orbalin" added when the name lacks
+        it, asking before that replaces a file) and logs the result. */
+    void savePatchAs (const juce::File& chosen, const juce::ValueTree& patch);
+
     //==============================================================================
     // Live audition.
 
@@ -157,6 +184,7 @@ public:
     juce::File outputFolder;
     bool dragOver = false;
     std::unique_ptr<juce::FileChooser> chooser;
+    OrbExport* orbExport = nullptr; // the running synthesizer export, which deletes itself
     juce::Rectangle<int> voicePanel, exportPanel, banksPanel, sysexPanel;
 
     juce::TextButton addBanksButton { "Add banks..." }, addFolderButton { "Add a folder..." },
@@ -232,6 +260,7 @@ private:
     std::vector<DX::Report> soundReports;
     int logHolds = 0;
     juce::String pendingLog;
+    std::function<void()> afterExport; // what a quit asked for once the export has ended
     juce::Component::SafePointer<juce::DialogWindow> audioDialog; // "Audio and MIDI", while open
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Main)

@@ -584,7 +584,7 @@ void Main::updateSummaries()
     const auto suffix = rest != 0 ? " (+ " + juce::String (32 - rest) + " INIT VOICE)" : juce::String();
     sysexSummaryLabel.setText (summary (t, 32, suffix), juce::dontSendNotification);
 
-    exportBanksButton.setEnabled (t > 0);
+    exportBanksButton.setEnabled (t > 0 && ! exportRunning());
     exportSysexButton.setEnabled (t > 0);
 }
 

@@ -146,3 +146,17 @@ void VoicewellApp::shutdown()
 void VoicewellApp::anotherInstanceStarted (const juce::String&)
 {
 }
+
+void VoicewellApp::systemRequestedQuit()
+{
+    // Nothing may be left half-written: a running export is stopped and waited for first.
+    if (window != nullptr)
+    {
+        if (auto* main = dynamic_cast<Main*> (window->getContentComponent()); main != nullptr && main->exportRunning())
+        {
+            main->finishExportThen ([] { quit(); });
+            return;
+        }
+    }
+    quit();
+}

@@ -19,6 +19,9 @@ public:
     void shutdown() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
 
+    /** Quits; while a synthesizer export runs, first cancels it and waits for its thread. */
+    void systemRequestedQuit() override;
+
     /** Renders the librarian with the given DX7 files and folders loaded (quoted or not) and
         writes the picture to png, replacing an existing PNG image there but nothing else.
         Returns an empty string, or the one-line reason it wrote nothing. */

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dx7/DX7Convert.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+/** What one export of voices as Orbalin_X banks writes, and how. */
+struct OrbExportJob
+{
+    std::vector<DX::Voice> voices; // in list order
+    juce::File folder;             // where the banks go
+    juce::String baseName;         // stem of every file name
+    int perBank = 32;              // patches per bank
+    DX::Options options;           // conversion options
+    bool singles = false;          // also one .orbalin patch per voice, in "<base> patches"
+};
+
+/** What the export wrote: the log lines of the banks and the single patches, and the counts. */
+struct OrbExportResult
+{
+    juce::StringArray lines;
+    int files = 0;   // files it tried to write
+    int failed = 0;  // of those, the ones that could not be written
+    bool stopped = false;
+};
+
+/** Calls from the export while it works; any may be empty. */
+struct OrbExportHooks
+{
+    std::function<bool()> shouldStop;                 // asked before every bank and every voice
+    std::function<void (const juce::String&)> status; // the name of the voice being converted
+    std::function<void (double)> progress;            // 0..1 after every voice
+};
+
+/** Converts every voice on a processor of its own and writes the banks ("<base>.orbbank", or
+    "<base> 01.orbbank" ... for several), and with singles one patch file per voice. A bank
+    being filled when a stop is asked for is not written. Runs on the calling thread. */
+OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hooks);
+
+/** The names an export of numVoices voices would write into folder. */
+juce::Array<juce::File> orbExportTargets (int numVoices, int perBank, const juce::File& folder,
+                                          const juce::String& baseName, bool singles);
+
+/** The folder of single patches of an export. */
+juce::File singlePatchesFolder (const juce::File& folder, const juce::String& baseName);
+
+//==============================================================================
+/** The synthesizer export on a background thread, with a progress window that can cancel it.
+    Created with new; deletes itself once it has reported through onDone on the message thread. */
+class OrbExport : public juce::ThreadWithProgressWindow
+{
+public:
+    /** Called with what was written and whether the user (or a quit) stopped the export. */
+    using Done = std::function<void (const OrbExportResult& result, bool cancelled)>;
+
+    OrbExport (OrbExportJob job, Done onDone);
+    ~OrbExport() override;
+
+    void run() override;
+    void threadComplete (bool userPressedCancel) override;
+
+    /** Closes the progress window as its cancel button does; the completion follows. */
+    void cancel();
+
+    const OrbExportJob job;
+    OrbExportResult result;
+    Done onDone;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbExport)
+};

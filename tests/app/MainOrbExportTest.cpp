@@ -1,0 +1,124 @@
+// The synthesizer export and patch saving as far as they run without a window; the progress
+// window and the replace boxes are in ExportWindowTest.cpp.
+#include "ExportTestKit.h"
+#include "Librarian.h"
+
+using TestSupport::lines;
+using TestSupport::voice;
+
+namespace
+{
+class MainOrbExport : public TestSupport::Librarian
+{
+protected:
+    ExportTestKit::TempFolder out;
+
+    void SetUp() override
+    {
+        main.setOutputFolder (out.folder);
+        main.effectsToggle.setToggleState (false, juce::dontSendNotification);
+        main.levelToggle.setToggleState (false, juce::dontSendNotification);
+    }
+
+    void loadVoices (int count)
+    {
+        std::vector<DX::Voice> voices;
+        for (int i = 0; i < count; ++i)
+            voices.push_back (voice ("V " + juce::String (i), i));
+        load ({ bank ("many.syx", voices) });
+    }
+
+    juce::String lastLine() const { return logLines()[logLines().size() - 1]; }
+};
+
+TEST_F (MainOrbExport, TargetsFollowTheBankSizeAndTheSinglesToggle)
+{
+    loadVoices (70);
+    main.bankSizeBox.setSelectedId (1, juce::sendNotificationSync); // 32
+    main.exportNameField.setText ("B", true);
+    EXPECT_EQ (main.orbTargets(), juce::Array<juce::File> ({ out / "B 01.orbbank", out / "B 02.orbbank", out / "B 03.orbbank" }));
+
+    main.singlePatchesToggle.setToggleState (true, juce::dontSendNotification);
+    main.bankSizeBox.setSelectedId (6, juce::sendNotificationSync); // all in one bank
+    EXPECT_EQ (main.orbTargets(), juce::Array<juce::File> ({ out / "B.orbbank", out / "B patches" }));
+
+    main.tickShown (false);
+    EXPECT_EQ (main.orbTargets(), juce::Array<juce::File> ({ out / "B patches" }));
+}
+
+TEST_F (MainOrbExport, AnOldFolderOfSinglePatchesThatCannotGoToTheTrashStopsTheExport)
+{
+    ExportTestKit::ScopedHome home (false);
+    loadVoices (3);
+    main.singlePatchesToggle.setToggleState (true, juce::dontSendNotification);
+
+    for (bool plainFile : { false, true })
+    {
+        const auto old = out / "DX Selection patches";
+        old.deleteRecursively();
+        ASSERT_TRUE (plainFile ? old.replaceWithText ("in the way") : old.getChildFile ("001 OLD.orbalin").create());
+
+        const auto before = logLines().size();
+        main.startOrb();
+        EXPECT_FALSE (main.exportRunning());
+        EXPECT_TRUE (main.exportBanksButton.isEnabled());
+        ASSERT_EQ (logLines().size(), before + 1);
+        EXPECT_TRUE (lastLine().startsWith ("Couldn't move " + old.getFullPathName() + " to the trash")) << lastLine();
+        EXPECT_EQ (ExportTestKit::namesIn (out.folder), lines ({ "DX Selection patches" }));
+    }
+}
+
+TEST_F (MainOrbExport, WithoutAnExportAQuitGoesAheadAtOnce)
+{
+    bool quit = false;
+    main.finishExportThen ([&] { quit = true; });
+    EXPECT_TRUE (quit);
+}
+
+TEST_F (MainOrbExport, SavePatchSuggestsTheVoiceNameInTheOrbalinFolder)
+{
+    ExportTestKit::ScopedHome home (false);
+    load ({ bank ("b.syx", { voice ("", 1), voice (" E.PIANO 1 ", 2), voice ("**********", 3) }) });
+    main.setOutputFolder (out / "elsewhere");
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Orbalin_X");
+    EXPECT_TRUE (folder.isAChildOf (home.home.folder));
+    const char* expected[] = { "DX7 voice.orbalin", "E.PIANO 1.orbalin", "DX7 voice.orbalin" };
+    for (int row = 0; row < 3; ++row)
+    {
+        main.table.selectRow (row);
+        EXPECT_EQ (main.suggestedPatchFile(), folder.getChildFile (expected[row])) << row;
+    }
+}
+
+TEST_F (MainOrbExport, ASavedPatchGetsItsExtensionAddedNotSwappedIn)
+{
+    loadVoices (1);
+    main.table.selectRow (0);
+    const auto patch = main.convertedCurrent();
+    ASSERT_TRUE (patch.isValid());
+
+    struct Case { const char* chosen; const char* written; };
+    for (const auto& c : { Case { "E.PIANO 2", "E.PIANO 2.orbalin" }, Case { "pad.orbalin", "pad.orbalin" },
+                           Case { "PAD.ORBALIN", "PAD.ORBALIN" }, Case { "bass.syx", "bass.syx.orbalin" } })
+    {
+        main.savePatchAs (out / c.chosen, patch);
+        const auto file = out / c.written;
+        EXPECT_EQ (lastLine(), "Saved " + file.getFullPathName() + ". In Orbalin_X, click Load patch and choose it.");
+        OrbalinProcessor p;
+        EXPECT_TRUE (p.loadPatchFile (file)) << c.written;
+        EXPECT_EQ (p.layout.name, "V 0");
+    }
+    EXPECT_EQ (ExportTestKit::namesIn (out.folder),
+               lines ({ "E.PIANO 2.orbalin", "PAD.ORBALIN", "bass.syx.orbalin", "pad.orbalin" }));
+
+    // The chooser already asked about the name it returned: that file is replaced.
+    ASSERT_TRUE ((out / "old.orbalin").replaceWithText ("old"));
+    main.savePatchAs (out / "old.orbalin", patch);
+    EXPECT_NE ((out / "old.orbalin").loadFileAsString(), "old");
+
+    const auto missing = (out / "missing").getChildFile ("x.orbalin");
+    main.savePatchAs (missing, patch);
+    EXPECT_EQ (lastLine(), "Couldn't write " + missing.getFullPathName());
+}
+} // namespace
