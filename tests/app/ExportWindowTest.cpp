@@ -3,6 +3,7 @@
 #include "ExportTestKit.h"
 #include "Librarian.h"
 #include "app/OrbExport.h"
+#include "app/VoicewellApp.h"
 
 #include <dlfcn.h>
 
@@ -19,6 +20,29 @@ void ignoreXErrors()
     if (x11 != nullptr)
         if (auto set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
             set ([] (void*, void*) { return 0; });
+}
+
+/** openbox on the test's display for the test's life: dialogs and focus behave as on a desktop. */
+struct WindowManager
+{
+    WindowManager()
+    {
+        if (process.start ("openbox", 0))
+            juce::Thread::sleep (300);
+    }
+
+    ~WindowManager()
+    {
+        if (process.isRunning())
+            process.kill();
+    }
+
+    juce::ChildProcess process;
+};
+
+bool haveDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
 juce::AlertWindow* findBox (const juce::String& title)
@@ -38,17 +62,16 @@ protected:
     ExportTestKit::ScopedHome home { true };
     ExportTestKit::TempFolder out;
     TestSupport::TempFolder files;
-    juce::ChildProcess windowManager;
+    std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<Main> main;
     std::unique_ptr<juce::DocumentWindow> window;
 
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        if (! haveDisplay())
             GTEST_SKIP() << "needs a display (tools/test provides one)";
         ignoreXErrors();
-        if (windowManager.start ("openbox", 0))
-            juce::Thread::sleep (300);
+        windowManager = std::make_unique<WindowManager>();
 
         main = std::make_unique<Main> (false);
         main->setOutputFolder (out.folder);
@@ -68,8 +91,7 @@ protected:
             ExportTestKit::pumpUntil ([this] { return ! main->exportRunning(); }, 60000);
         window = nullptr;
         main = nullptr;
-        if (windowManager.isRunning())
-            windowManager.kill();
+        windowManager = nullptr;
     }
 
     void loadVoices (int count)
@@ -215,5 +237,74 @@ TEST_F (ExportWindow, SavingUnderANameThatGainsItsExtensionAsksBeforeReplacing)
     EXPECT_EQ (ExportTestKit::namesIn (out.folder), TestSupport::lines ({ "E.PIANO 2.orbalin" }));
     OrbalinProcessor p;
     EXPECT_TRUE (p.loadPatchFile (out / "E.PIANO 2.orbalin"));
+}
+
+/** The application as the program makes it, without the program's message loop (a quit only
+    sends the loop its stop message, which a test can see). */
+class ExportQuitWindow : public ::testing::Test
+{
+protected:
+    ExportTestKit::TempFolder out;
+    TestSupport::TempFolder files;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<VoicewellApp> app;
+
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "needs a display (tools/test provides one)";
+        ignoreXErrors();
+        windowManager = std::make_unique<WindowManager>();
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        app = std::make_unique<VoicewellApp>();
+        app->initialise ({});
+    }
+
+    void TearDown() override
+    {
+        if (auto* m = main())
+            ExportTestKit::pumpUntil ([m] { return ! m->exportRunning(); }, 60000);
+        if (app != nullptr)
+            app->shutdown();
+        app = nullptr;
+        juce::JUCEApplicationBase::createInstance = nullptr;
+        windowManager = nullptr;
+    }
+
+    Main* main() const
+    {
+        auto* window = app == nullptr ? nullptr : app->getWindow();
+        return window == nullptr ? nullptr : dynamic_cast<Main*> (window->getContentComponent());
+    }
+};
+
+TEST_F (ExportQuitWindow, ClosingTheWindowDuringAnExportStopsItBeforeTheProgramQuits)
+{
+    auto* m = main();
+    ASSERT_NE (m, nullptr);
+    std::vector<DX::Voice> voices;
+    for (int i = 0; i < 300; ++i)
+        voices.push_back (voice ("V " + juce::String (i), i));
+    juce::Array<juce::File> list;
+    list.add (TestSupport::writeVoices (files["bank.syx"], voices));
+    m->load (list);
+    m->setOutputFolder (out.folder);
+    m->levelToggle.setToggleState (false, juce::dontSendNotification);
+    m->bankSizeBox.setSelectedId (1, juce::sendNotificationSync); // banks of 32
+
+    m->exportBanksButton.triggerClick();
+    ASSERT_TRUE (ExportTestKit::pumpUntil ([m] { return m->exportRunning(); }));
+    ExportTestKit::pumpUntil ([this] { return (out / "DX Selection 01.orbbank").existsAsFile(); }, 60000);
+
+    auto* messages = juce::MessageManager::getInstance();
+    app->getWindow()->userTriedToCloseWindow();
+    EXPECT_FALSE (messages->hasStopMessageBeenSent()) << "the export is stopped and waited for first";
+
+    ASSERT_TRUE (ExportTestKit::pumpUntil ([messages] { return messages->hasStopMessageBeenSent(); }, 30000));
+    EXPECT_FALSE (m->exportRunning());
+    const auto log = juce::StringArray::fromLines (m->logView.getText());
+    EXPECT_EQ (log[log.size() - 1], "Stopped.");
+    for (const auto& name : ExportTestKit::namesIn (out.folder))
+        EXPECT_FALSE (name.startsWith (".")) << "a temporary file was left: " << name;
 }
 } // namespace
