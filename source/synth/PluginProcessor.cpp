@@ -3,6 +3,7 @@
 #include "synth/Params.h"
 
 #include <algorithm>
+#include <cmath>
 
 OrbalinProcessor::OrbalinProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -98,9 +99,11 @@ void OrbalinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     {
         if (const auto position = head->getPosition())
         {
-            if (const auto bpm = position->getBpm())
+            // A tempo or position that is no usable number counts as not given: the engine
+            // would turn it into rates and filter frequencies that are not numbers either.
+            if (const auto bpm = position->getBpm(); bpm && std::isfinite (*bpm) && *bpm > 0.0)
                 settings.bpm = *bpm;
-            if (const auto ppq = position->getPpqPosition())
+            if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite (*ppq))
                 settings.ppq = *ppq;
             settings.playing = position->getIsPlaying();
         }

@@ -241,3 +241,44 @@ TEST_F (Prepared, HostTempoIsTakenWhenGivenAndKeptWhenNot)
     EXPECT_DOUBLE_EQ (p.hostBpm.load(), 90.0);
     p.setPlayHead (nullptr);
 }
+
+TEST_F (Prepared, ATempoOrPositionThatIsNoUsableNumberIsNotTaken)
+{
+    // "Init Morph" has a tempo-synced LFO on the cutoff of its vowel filter.
+    p.selectPatch (Orb::Factory::indexOf ("Init Morph"));
+
+    FixedHead head;
+    juce::AudioPlayHead::PositionInfo info;
+    info.setBpm (90.0);
+    head.info = info;
+    p.setPlayHead (&head);
+    render (p, 64);
+    ASSERT_DOUBLE_EQ (p.hostBpm.load(), 90.0);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+
+    for (const double bpm : { nan, inf, -inf, 0.0, -120.0 })
+    {
+        info.setBpm (bpm);
+        info.setPpqPosition (nan);
+        info.setIsPlaying (true);
+        head.info = info;
+
+        float peak = 0.0f;
+        for (int block = 0; block < 40; ++block)
+        {
+            auto out = render (p, 256, block == 0 ? single (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100))
+                                                  : juce::MidiBuffer());
+            for (int i = 0; i < 256; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (out.getSample (0, i))) << bpm;
+                peak = std::max (peak, std::abs (out.getSample (0, i)));
+            }
+        }
+        EXPECT_GT (peak, 0.0f) << bpm;
+        EXPECT_DOUBLE_EQ (p.hostBpm.load(), 90.0) << bpm;
+        render (p, 64, single (juce::MidiMessage::allSoundOff (1)));
+    }
+    p.setPlayHead (nullptr);
+}
