@@ -37,7 +37,10 @@ void Builder::def (int op, int wave, float ratio, float level, float velocity,
     p.setParam (ParamId::op (op, "d"), decay);
     p.setParam (ParamId::op (op, "s"), sustain);
     p.setParam (ParamId::op (op, "r"), release);
-    p.layout.numDefs = std::max (p.layout.numDefs, op + 1);
+
+    // An operator past the last names no parameters and must not count as a definition.
+    if (op < Layout::maxDefs)
+        p.layout.numDefs = std::max (p.layout.numDefs, op + 1);
 }
 
 int Builder::inst (int op, int column, int row, int out, float detune, float trim, int ratioMul)
@@ -47,7 +50,7 @@ int Builder::inst (int op, int column, int row, int out, float detune, float tri
     if (slot < 0)
         return -1;
 
-    p.layout.inst[(size_t) slot].out = out;
+    p.layout.inst[(size_t) slot].out = out >= 0 && out < Layout::numOuts ? out : -1;
     p.setParam (ParamId::inst (slot, "detune"), detune);
     p.setParam (ParamId::inst (slot, "trim"), trim);
     p.setParam (ParamId::inst (slot, "rmul"), (float) ratioMul);
@@ -123,6 +126,9 @@ void Builder::modal (int op, const juce::String& material, float c1, float c2, f
 void Builder::lfo (int path, int number, int shape, int dest, float amount, float rateHz,
                    bool sync, int division, bool restart)
 {
+    if (number != 0 && number != 1)
+        return;
+
     const juce::String prefix = number == 0 ? "l1_" : "l2_";
     p.setParam (ParamId::path (path, prefix + "shape"), (float) shape);
     p.setParam (ParamId::path (path, prefix + "dest"), (float) dest);

@@ -21,7 +21,8 @@ public:
     void def (int op, int wave, float ratio, float level, float velocity,
               float attack, float decay, float sustain, float release);
 
-    /** Places an instance of op on the grid; the slot, or -1 when the cell or the slots are taken. */
+    /** Places an instance of op on the grid; the slot, or -1 when the cell or the slots are taken.
+        An output path outside 0..3 means none. */
     int inst (int op, int column, int row, int out, float detune = 0.0f, float trim = 1.0f, int ratioMul = 1);
 
     void filt (int path, int type, float cutoff, float resonance, float keyTrack, float envAmount,
@@ -38,7 +39,7 @@ public:
     /** Makes op a modal body of the named material ("Bar" when no material has that name). */
     void modal (int op, const juce::String& material, float c1, float c2, float c3);
 
-    /** One of a path's two LFOs (number 0 or 1). */
+    /** One of a path's two LFOs (number 0 or 1; any other number writes nothing). */
     void lfo (int path, int number, int shape, int dest, float amount, float rateHz,
               bool sync, int division, bool restart);
 

@@ -167,6 +167,35 @@ TEST_F (Building, PathLfosByNumber)
     EXPECT_EQ (p.getParam ("rp_l1_ks"), 1.0f);
 }
 
+TEST_F (Building, IndicesOutOfRangeWriteNothingAndKeepTheLayoutValid)
+{
+    const auto valuesNow = [this]
+    {
+        std::vector<float> v;
+        for (auto* param : p.getParameters())
+            v.push_back (param->getValue());
+        return v;
+    };
+    const auto before = valuesNow();
+
+    b.def (8, 5, 2.0f, 0.5f, 0.5f, 0.01f, 1, 1, 1);
+    b.def (-1, 5, 2.0f, 0.5f, 0.5f, 0.01f, 1, 1, 1);
+    EXPECT_EQ (p.layout.numDefs, 1);
+
+    b.lfo (0, 2, 1, 1, 0.5f, 2.0f, true, 3, false);
+    b.lfo (1, -1, 1, 1, 0.5f, 2.0f, true, 3, false);
+    EXPECT_EQ (valuesNow(), before);
+
+    // An output path the layout does not have means none.
+    int column = 0;
+    for (const int out : { 4, 7, -2 })
+    {
+        const int slot = b.inst (0, column++, 6, out);
+        ASSERT_GE (slot, 0) << out;
+        EXPECT_EQ (p.layout.inst[(size_t) slot].out, -1) << out;
+    }
+}
+
 TEST_F (Building, NothingIsPublishedUntilTheCallerSaysSo)
 {
     const auto* before = p.acquireRouting();
