@@ -108,6 +108,12 @@ public:
     void singleOutput()
     {
         ring ("on", 0.0f);
+        stillMorph();
+    }
+
+    /** Morph path off and the pad in its corner (0, 0), with a two-point path ready for it. */
+    void stillMorph()
+    {
         morph ("pon", 0.0f);
         morph ("x", 0.0f);
         morph ("y", 0.0f);
@@ -126,11 +132,7 @@ void init (Recipe& r)
     r.inst (1, 3, 4, A);
     r.link (1, 2, 0.3f);
     r.filt (A, LowPass, 6000, 0.1f, 0.5f, 0);
-    // Like a single output, but the ring modulator keeps its defaults.
-    r.morph ("pon", 0);
-    r.morph ("x", 0);
-    r.morph ("y", 0);
-    r.points ({ { 0.1f, 0.1f }, { 0.9f, 0.9f } }, true);
+    r.stillMorph(); // the ring modulator keeps its defaults
 }
 
 void tineKeys (Recipe& r)

@@ -6,13 +6,21 @@
 
 namespace
 {
-constexpr int maxDefs = 8;
-constexpr int numSlots = 16;
+constexpr int maxDefs = Orb::Layout::maxDefs;
+constexpr int numSlots = Orb::Layout::numInsts;
 
-void setToDefault (juce::RangedAudioParameter* p)
+void setToDefault (juce::AudioProcessorParameter* p)
 {
     if (p != nullptr)
         p->setValueNotifyingHost (p->getDefaultValue());
+}
+
+// A slot just placed or re-pointed starts at multiplier 1, no detune and full trim.
+void resetInstance (OrbalinProcessor& p, int slot)
+{
+    p.setParam (Orb::ParamId::inst (slot, "rmul"), 1.0f);
+    p.setParam (Orb::ParamId::inst (slot, "detune"), 0.0f);
+    p.setParam (Orb::ParamId::inst (slot, "trim"), 1.0f);
 }
 } // namespace
 
@@ -32,19 +40,8 @@ float OrbalinProcessor::getParam (const juce::String& id) const
 void OrbalinProcessor::resetAllParams()
 {
     for (auto* p : getParameters())
-        p->setValueNotifyingHost (p->getDefaultValue());
+        setToDefault (p);
 }
-
-namespace
-{
-// A slot just placed or re-pointed starts at multiplier 1, no detune and full trim.
-void resetInstance (OrbalinProcessor& p, int slot)
-{
-    p.setParam (Orb::ParamId::inst (slot, "rmul"), 1.0f);
-    p.setParam (Orb::ParamId::inst (slot, "detune"), 0.0f);
-    p.setParam (Orb::ParamId::inst (slot, "trim"), 1.0f);
-}
-} // namespace
 
 int OrbalinProcessor::placeInstance (int def, int column, int row)
 {
