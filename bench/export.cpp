@@ -58,11 +58,11 @@ int main()
         job.folder = scratchFolder ("voicewell-bench-orbalin");
         job.baseName = "Bench";
         job.perBank = 32;
-        std::printf ("Orbalin_X export, 32 voices as one bank, chorus and reverb on\n");
-        for (bool level : { true, false })
+        std::printf ("Orbalin_X export, 32 voices as one bank\n");
+        for (const auto options : { DX::Options { true, true }, DX::Options { false, true }, DX::Options { true, false } })
         {
-            job.options.effects = true;
-            job.options.level = level;
+            job.options = options;
+            const bool level = options.level;
             for (int round = 0; round < 3; ++round)
             {
                 double slowest = 0.0;
@@ -76,8 +76,8 @@ int main()
                 };
                 const auto start = Clock::now();
                 const auto result = runOrbExport (job, hooks);
-                std::printf ("  levelling %s, round %d: %.3f s (slowest step between stop checks %.1f ms), %s\n",
-                             level ? "on " : "off", round + 1, secondsSince (start), slowest * 1000.0,
+                std::printf ("  levelling %s, chorus and reverb %s, round %d: %.3f s (slowest step between stop checks %.1f ms), %s\n",
+                             level ? "on " : "off", options.effects ? "on " : "off", round + 1, secondsSince (start), slowest * 1000.0,
                              result.lines[0].trim().toRawUTF8());
             }
         }
