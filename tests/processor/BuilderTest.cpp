@@ -169,14 +169,7 @@ TEST_F (Building, PathLfosByNumber)
 
 TEST_F (Building, IndicesOutOfRangeWriteNothingAndKeepTheLayoutValid)
 {
-    const auto valuesNow = [this]
-    {
-        std::vector<float> v;
-        for (auto* param : p.getParameters())
-            v.push_back (param->getValue());
-        return v;
-    };
-    const auto before = valuesNow();
+    const auto before = normalisedValues (p);
 
     b.def (8, 5, 2.0f, 0.5f, 0.5f, 0.01f, 1, 1, 1);
     b.def (-1, 5, 2.0f, 0.5f, 0.5f, 0.01f, 1, 1, 1);
@@ -184,7 +177,7 @@ TEST_F (Building, IndicesOutOfRangeWriteNothingAndKeepTheLayoutValid)
 
     b.lfo (0, 2, 1, 1, 0.5f, 2.0f, true, 3, false);
     b.lfo (1, -1, 1, 1, 0.5f, 2.0f, true, 3, false);
-    EXPECT_EQ (valuesNow(), before);
+    EXPECT_EQ (normalisedValues (p), before);
 
     // An output path the layout does not have means none.
     int column = 0;

@@ -16,14 +16,6 @@ struct Editing : ::testing::Test
         p.layoutChanged();
     }
 
-    std::vector<float> allValues() const
-    {
-        std::vector<float> v;
-        for (auto* param : p.getParameters())
-            v.push_back (param->getValue());
-        return v;
-    }
-
     OrbalinProcessor p;
 };
 } // namespace
@@ -68,9 +60,9 @@ TEST_F (Editing, PlacingTakesTheLowestFreeSlotAndResetsItsInstanceValues)
 
     // An occupied cell changes nothing at all.
     p.setParam ("in2_trim", 0.3f);
-    const auto before = allValues();
+    const auto before = normalisedValues (p);
     EXPECT_EQ (p.placeInstance (0, 2, 3), -1);
-    EXPECT_EQ (allValues(), before);
+    EXPECT_EQ (normalisedValues (p), before);
     EXPECT_EQ (p.layout.usedInsts(), 1);
 
     for (int i = 1; i < 16; ++i)

@@ -14,18 +14,10 @@ struct Formats : ::testing::Test
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    static std::vector<float> values (OrbalinProcessor& p)
-    {
-        std::vector<float> v;
-        for (auto* param : p.getParameters())
-            v.push_back (param->getValue());
-        return v;
-    }
-
     /** Two processors' parameters, equal but for the rounding of their normalised values. */
     static void expectSameValues (OrbalinProcessor& a, OrbalinProcessor& b)
     {
-        const auto va = values (a), vb = values (b);
+        const auto va = normalisedValues (a), vb = normalisedValues (b);
         ASSERT_EQ (va.size(), vb.size());
         for (size_t i = 0; i < va.size(); ++i)
             EXPECT_NEAR (va[i], vb[i], 1e-6f) << a.getParameters()[(int) i]->getName (64);
@@ -178,7 +170,7 @@ TEST_F (Formats, BadPatchFilesFailAndChangeNothing)
 {
     OrbalinProcessor p;
     edit (p, "Current");
-    const auto before = values (p);
+    const auto before = normalisedValues (p);
     const auto layoutBefore = layoutXml (p);
 
     writeText (file ("garbage.orbalin"), "this is not < xml at all \x01\x02");
@@ -188,7 +180,7 @@ TEST_F (Formats, BadPatchFilesFailAndChangeNothing)
     for (const auto& name : { "missing.orbalin", "garbage.orbalin", "bank.orbalin", "empty.orbalin" })
     {
         EXPECT_FALSE (p.loadPatchFile (file (name))) << name;
-        EXPECT_EQ (values (p), before) << name;
+        EXPECT_EQ (normalisedValues (p), before) << name;
         EXPECT_EQ (layoutXml (p), layoutBefore) << name;
     }
     EXPECT_FALSE (p.loadPatchFile (folder));
@@ -272,7 +264,7 @@ TEST_F (Formats, BadBankFilesFailAndKeepTheBank)
 {
     OrbalinProcessor p;
     p.selectPatch (2);
-    const auto before = values (p);
+    const auto before = normalisedValues (p);
 
     writeText (file ("garbage.orbbank"), "\x7f\x45\x4c\x46 binary junk");
     writeText (file ("patch.orbbank"), OrbalinProcessor().saveState().toXmlString());
@@ -284,7 +276,7 @@ TEST_F (Formats, BadBankFilesFailAndKeepTheBank)
         EXPECT_EQ (p.getBankName(), "Factory");
         EXPECT_EQ (p.bankSize(), 15);
         EXPECT_EQ (p.getCurrentProgram(), 2);
-        EXPECT_EQ (values (p), before);
+        EXPECT_EQ (normalisedValues (p), before);
     }
 }
 
@@ -445,7 +437,7 @@ TEST_F (Formats, GarbageHostStateIsIgnored)
 {
     OrbalinProcessor p;
     p.selectPatch (4);
-    const auto before = values (p);
+    const auto before = normalisedValues (p);
 
     const char junk[] = "definitely not a state";
     p.setStateInformation (junk, (int) sizeof (junk));
@@ -456,5 +448,5 @@ TEST_F (Formats, GarbageHostStateIsIgnored)
     p.setStateInformation (foreign.getData(), (int) foreign.getSize());
 
     EXPECT_EQ (p.getCurrentProgram(), 4);
-    EXPECT_EQ (values (p), before);
+    EXPECT_EQ (normalisedValues (p), before);
 }

@@ -7,6 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <vector>
+
 namespace juce
 {
 // The framework's own step of its message loop (the test build permits no modal loops).
@@ -69,6 +71,15 @@ inline juce::MidiBuffer single (const juce::MidiMessage& m, int position = 0)
     juce::MidiBuffer midi;
     midi.addEvent (m, position);
     return midi;
+}
+
+/** Every parameter's normalised value, in parameter order. */
+inline std::vector<float> normalisedValues (const OrbalinProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* param : p.getParameters())
+        v.push_back (param->getValue());
+    return v;
 }
 
 inline float peakOf (const juce::AudioBuffer<float>& b, int channel, int from = 0, int to = -1)
