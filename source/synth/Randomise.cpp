@@ -128,8 +128,6 @@ public:
     float amountFor (int fromDef, int toDef, float scale);
     void feedbackMaybe (int slot, float chance);
 
-    /** The first free cell of the square rings around (x0, y0), as column and row; false when full. */
-    bool findCell (int x0, int y0, int& column, int& row) const;
     /** Links two placed instances; the link index or -1. */
     int connect (int from, int to, float amount);
 
@@ -142,6 +140,8 @@ public:
 private:
     OrbalinProcessor& processor;
 
+    /** The first free cell of the square rings around (x0, y0), as column and row; false when full. */
+    bool findCell (int x0, int y0, int& column, int& row) const;
     void pluck (int d, bool carrier);
     void modalBody (int d);
     void waveFilter (int d, int wave, bool carrier);
@@ -385,14 +385,7 @@ void carrierGroup (Grid& grid, OrbalinProcessor& processor, std::vector<int>& mo
 
     const float detune = dice.chance (0.5f) ? dice.uniform (-9.0f, 9.0f) : 0.0f;
 
-    if (layout.usedInsts() >= maxInsts)
-        return;
-
-    int column = 0, row = 0;
-    if (! grid.findCell (c, r0 + 5, column, row))
-        return;
-
-    const int carrier = grid.builder.inst (carrierDef, column, row, out, detune, 1.0f, 1);
+    const int carrier = grid.place (carrierDef, c, r0 + 5, out, detune);
     if (carrier < 0)
         return;
 
@@ -417,12 +410,9 @@ void carrierGroup (Grid& grid, OrbalinProcessor& processor, std::vector<int>& mo
         else
             modDef = grid.newDef (false, 1);
 
-        if (layout.usedInsts() < maxInsts && grid.findCell (c, r0 + 3, column, row))
-        {
-            m = grid.builder.inst (modDef, column, row, -1, 0.0f, 1.0f, 1);
-            if (m >= 0)
-                modulators.push_back (m);
-        }
+        m = grid.place (modDef, c, r0 + 3, -1, 0.0f);
+        if (m >= 0)
+            modulators.push_back (m);
     }
 
     const auto defOf = [&layout] (int slot) { return layout.inst[(size_t) slot].def; };
@@ -477,8 +467,7 @@ void carrierGroup (Grid& grid, OrbalinProcessor& processor, std::vector<int>& mo
             grid.connect (second, m, grid.amountFor (def2, defOf (m), 0.6f));
     }
 
-    if (m >= 0 && dice.chance (profile.selfFeedbackChance))
-        grid.connect (m, m, dice.uniform (0.08f, 0.3f));
+    grid.feedbackMaybe (m, profile.selfFeedbackChance);
 }
 
 void matrixLfo (OrbalinProcessor& processor, Dice& dice, const Profile& profile,
@@ -673,15 +662,8 @@ void generate (OrbalinProcessor& processor, Character character, int parts, juce
     parts &= partEverything;
     Dice dice (random);
     const Profile& profile = chooseProfile (character, dice);
-    const auto saved = processor.saveState();
 
-    AuditionResult result;
-
-    for (int attempt = 0; attempt < numAttempts; ++attempt)
-    {
-        if (attempt > 0)
-            processor.loadState (saved);
-
+    const bool kept = attemptUntilAccepted (processor, profile, listen, numAttempts, [&] (int) {
         if (parts == partEverything)
             resetPatch (processor);
         if ((parts & partOperators) != 0)
@@ -699,20 +681,10 @@ void generate (OrbalinProcessor& processor, Character character, int parts, juce
             randomiseMorph (processor, profile, dice, outs);
 
         processor.setParam ("master", 0.8f);
-        result = listen (profile.notes, profile.hold, profile.tail);
+    });
 
-        if (accepted (result, profile.maxBrightness))
-            break;
-    }
-
-    // A patch that does not even render finitely is not kept.
-    if (! result.ok)
-    {
-        processor.loadState (saved);
+    if (! kept)
         return;
-    }
-
-    level (processor, profile, listen, &result);
 
     if (parts == partEverything)
         processor.layout.name = nameFor (profile, dice);

@@ -154,4 +154,33 @@ bool accepted (const AuditionResult& result, float maxBrightness)
 {
     return result.ok && result.rms > 0.02f && result.dc < 0.02f && result.brightnessHz < maxBrightness;
 }
+
+bool attemptUntilAccepted (OrbalinProcessor& processor, const Profile& profile, const Listen& listen, int attempts,
+                           const std::function<void (int attempt)>& build)
+{
+    const auto saved = processor.saveState();
+    AuditionResult result;
+
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (attempt > 0)
+            processor.loadState (saved);
+
+        build (attempt);
+        result = listen (profile.notes, profile.hold, profile.tail);
+
+        if (accepted (result, profile.maxBrightness))
+            break;
+    }
+
+    // A patch that does not even render finitely is not kept.
+    if (! result.ok)
+    {
+        processor.loadState (saved);
+        return false;
+    }
+
+    level (processor, profile, listen, &result);
+    return true;
+}
 } // namespace Orb::Randomise

@@ -108,6 +108,13 @@ Listen auditionOf (const OrbalinProcessor& processor);
 void generate (OrbalinProcessor& processor, Character character, int parts, juce::Random& random, const Listen& listen);
 void vary (OrbalinProcessor& processor, float amount, juce::Random& random, const Listen& listen);
 
+/** Makes attempts with build (attempt number) until the profile's chord is heard as accepted
+    or the last attempt is made; every attempt after the first starts again from the patch as
+    it was. The kept attempt is then levelled. False, with the patch as it was, when the last
+    attempt does not render finitely. */
+bool attemptUntilAccepted (OrbalinProcessor& processor, const Profile& profile, const Listen& listen, int attempts,
+                           const std::function<void (int attempt)>& build);
+
 /** Levels with the profile's chord. first, when given, is the audition of the patch as it
     stands (the last attempt's), which the first pass would otherwise render again. */
 void level (OrbalinProcessor& processor, const Profile& profile, const Listen& listen,

@@ -52,9 +52,10 @@ void pathLfo (OrbalinProcessor& processor, Builder& builder, Dice& dice, int p, 
     builder.lfo (p, number, shape, target, amount, rate, sync, division, keySync);
 }
 
-/** Jittered inward corner of an output path on the morph pad. */
+/** The corner of an output path on the morph pad: A (0, 0), B (1, 0), C (0, 1), D (1, 1). */
 PathPoint cornerOf (int path) { return { 0.0f, (float) (path & 1), (float) ((path >> 1) & 1) }; }
 
+/** The corner moved inward on both axes. */
 PathPoint jittered (int path, Dice& dice)
 {
     auto c = cornerOf (path);
@@ -164,7 +165,7 @@ void randomiseEffects (OrbalinProcessor& processor, const Profile& profile, Dice
     const float uDelay = dice.u();
 
     static const std::vector<int> candidates = delayCandidates();
-    const int delayTime = candidates.empty() ? 8 : dice.pick (candidates, 8);
+    const int delayTime = dice.pick (candidates, 8);
 
     const float uFeedback = dice.u();
     const float uDelayMix = dice.u();

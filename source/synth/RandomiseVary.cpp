@@ -147,32 +147,14 @@ void vary (OrbalinProcessor& processor, float amount, juce::Random& random)
 void vary (OrbalinProcessor& processor, float amount, juce::Random& random, const Listen& listen)
 {
     Dice dice (random);
-    const auto saved = processor.saveState();
     const auto profile = variationProfile();
 
-    AuditionResult result;
-
-    for (int attempt = 0; attempt < numVaryAttempts; ++attempt)
-    {
-        if (attempt > 0)
-            processor.loadState (saved);
-
+    const bool kept = attemptUntilAccepted (processor, profile, listen, numVaryAttempts, [&] (int attempt) {
         varyOnce (processor, dice, attempt < 3 ? amount : amount * 0.5f);
+    });
 
-        result = listen (profile.notes, profile.hold, profile.tail);
-        if (accepted (result, profile.maxBrightness))
-            break;
-    }
-
-    // A variation that does not even render finitely is not kept.
-    if (! result.ok)
-    {
-        processor.loadState (saved);
-        return;
-    }
-
-    level (processor, profile, listen, &result);
-    processor.layoutChanged();
+    if (kept)
+        processor.layoutChanged();
 }
 
 void level (OrbalinProcessor& processor, const Profile& profile, const Listen& listen, const AuditionResult* first)
