@@ -81,7 +81,18 @@ void checkStructure (const OrbalinProcessor& p, const Profile& profile)
         if (ln.used)
             EXPECT_TRUE (layout.inst[(size_t) ln.from].used && layout.inst[(size_t) ln.to].used);
 
-    // Effects: character effect, delay, reverb, in that order, only on used paths.
+    // Effects: character effect, delay, reverb, in that order, only on used paths. Every delay
+    // and every reverb of the patch shares one setting.
+    std::vector<std::vector<float>> delays, reverbs;
+    const auto knobsOf = [&p] (int path, int s, bool synced) {
+        std::vector<float> k;
+        for (const char* name : { "mix", "p1", "p2", "p3" })
+            k.push_back (plain (p, ParamId::fx (path, s, name)));
+        if (synced)
+            k.push_back ((float) rounded (p, ParamId::fx (path, s, "stime")));
+        return k;
+    };
+
     for (int path = 0; path < 4; ++path)
     {
         std::vector<int> types;
@@ -94,19 +105,36 @@ void checkStructure (const OrbalinProcessor& p, const Profile& profile)
             if (i < 4 && listHolds (profile.effects, types[i]))
                 ++i;
             if (i < 4 && types[i] == Orb::Delay)
-                ++i;
+                delays.push_back (knobsOf (path, (int) i++, true));
             if (i < 4 && types[i] == Orb::Reverb)
             {
                 EXPECT_FALSE (profile.is ("Bass"));
                 const float mix = plain (p, ParamId::fx (path, (int) i, "mix"));
                 EXPECT_GE (mix, profile.reverbMix.lo - 1e-4f);
                 EXPECT_LE (mix, profile.reverbMix.hi + 1e-4f);
-                ++i;
+                reverbs.push_back (knobsOf (path, (int) i++, false));
             }
         }
         for (; i < 4; ++i)
             EXPECT_EQ (types[i], Orb::None) << "path " << path << " slot " << i;
     }
+
+    for (const auto& d : delays)
+    {
+        EXPECT_EQ (d, delays.front());
+        EXPECT_TRUE (d[0] >= 0.15f - 1e-4f && d[0] <= 0.3f + 1e-4f) << "delay mix " << d[0];
+        EXPECT_NEAR (d[1], 0.5f, 1e-4f);
+        EXPECT_TRUE (d[2] >= 0.3f - 1e-4f && d[2] <= 0.55f + 1e-4f) << "delay feedback " << d[2];
+        EXPECT_TRUE (d[3] >= 0.3f - 1e-4f && d[3] <= 1.0f + 1e-4f) << "ping-pong " << d[3];
+
+        // 1/16 dotted, 1/8 triplet, 1/8, 1/8 dotted, 1/4 or 1/4 dotted.
+        const float beats = Orb::delayTimes()[(size_t) d[4]].beats;
+        const std::vector<float> lengths { 0.375f, 1.0f / 3.0f, 0.5f, 0.75f, 1.0f, 1.5f };
+        EXPECT_TRUE (std::any_of (lengths.begin(), lengths.end(), [beats] (float b) { return std::abs (b - beats) < 0.001f; }))
+            << "delay of " << beats << " beats";
+    }
+    for (const auto& r : reverbs)
+        EXPECT_EQ (r, reverbs.front());
 
     // Pan spreads from left to right, at most 0.4 from the centre.
     for (int k = 0; k < n; ++k)
@@ -231,19 +259,6 @@ TEST (Generate, AnyUsesOneProfileForNameAndRules)
 
 namespace
 {
-bool isLevelledByLevel (const juce::String& id, const Orb::Layout& layout)
-{
-    if (id == "master" || id == ParamId::ring ("amt"))
-        return true;
-    for (int p = 0; p < 4; ++p)
-        if (id == ParamId::path (p, "level"))
-            return true;
-    for (int i = 0; i < Orb::Layout::numInsts; ++i)
-        if (id == ParamId::inst (i, "trim") && layout.inst[(size_t) i].used && layout.inst[(size_t) i].out >= 0)
-            return true;
-    return false;
-}
-
 int partOf (const juce::String& id)
 {
     if (id.startsWith ("op") || id.startsWith ("in") || id.startsWith ("ln") || id.startsWith ("ml_"))
@@ -291,7 +306,7 @@ TEST (Generate, EachPartChangesOnlyItsOwnParameters)
                 changedInPart += std::abs (now - value) > 1e-6f ? 1 : 0;
                 continue;
             }
-            if (isLevelledByLevel (id, p.layout) || isLevelledByLevel (id, layoutBefore))
+            if (touchedByLevel (id, p.layout) || touchedByLevel (id, layoutBefore))
                 continue;
             // The ring may give a path without a carrier an amplitude envelope.
             if (part == partRing && partOf (id) == partPaths && ! contains (outs, juce::String ("ABCD").indexOf (id.substring (0, 1))))

@@ -43,6 +43,22 @@ inline std::vector<int> outputsOf (const Orb::Layout& layout)
     return outs;
 }
 
+/** Whether levelling may write the parameter: master, ring amount, path levels and the trims
+    of instances that feed a path. */
+inline bool touchedByLevel (const juce::String& id, const Orb::Layout& layout)
+{
+    using Orb::ParamId;
+    if (id == "master" || id == ParamId::ring ("amt"))
+        return true;
+    for (int p = 0; p < Orb::Layout::numOuts; ++p)
+        if (id == ParamId::path (p, "level"))
+            return true;
+    for (int i = 0; i < Orb::Layout::numInsts; ++i)
+        if (id == ParamId::inst (i, "trim") && layout.inst[(size_t) i].used && layout.inst[(size_t) i].out >= 0)
+            return true;
+    return false;
+}
+
 inline bool samePoints (const Orb::Layout& a, const Orb::Layout& b)
 {
     if (a.points.size() != b.points.size() || a.loopStart != b.loopStart || a.loopEnd != b.loopEnd)

@@ -16,19 +16,6 @@ juce::ValueTree keysPatch (int seed)
     return p.saveState();
 }
 
-bool touchedByLevel (const juce::String& id, const Orb::Layout& layout)
-{
-    if (id == "master" || id == ParamId::ring ("amt"))
-        return true;
-    for (int p = 0; p < 4; ++p)
-        if (id == ParamId::path (p, "level"))
-            return true;
-    for (int i = 0; i < Orb::Layout::numInsts; ++i)
-        if (id == ParamId::inst (i, "trim") && layout.inst[(size_t) i].used && layout.inst[(size_t) i].out >= 0)
-            return true;
-    return false;
-}
-
 int familyOf (int wave)
 {
     const int bounds[] = { 0, 8, 18, 28, 39, 57 };
