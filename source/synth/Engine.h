@@ -94,6 +94,7 @@ public:
         alignas (16) float y1B[maxModes] = {}, y2B[maxModes] = {}, c1B[maxModes] = {}, c2B[maxModes] = {},
                            inB[maxModes] = {}, gainB[maxModes] = {};
         int modeCount = 0;
+        float ratio[maxModes] = {}, radius[maxModes] = {}; // per mode: frequency ratio after spread, struck radius
     };
 
     /** Inputs last used for an operator's costly coefficients; equal inputs give equal coefficients. */
@@ -103,7 +104,7 @@ public:
         float tableF = -1.0f;
         int tableWave = -1;
         float toneF = -1.0f, toneExp = 1.0e30f, toneC2 = -1.0f;
-        float pluckF = -1.0f, pluckB = 1.0e30f, pluckC2 = -1.0f;
+        float pluckF = -1.0f, pluckB = 1.0e30f, pluckC2 = -1.0f, pluckLengthC2 = -1.0f, pluckLength = 0.0f;
         float modalF = -1.0f, modalS = -1.0f, modalC1 = -1.0f, modalC2 = -1.0f;
         int modalMat = -1;
     };

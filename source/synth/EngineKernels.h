@@ -11,12 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define ORB_ENGINE_SSE2 1
-#else
- #define ORB_ENGINE_SSE2 0
-#endif
+#include "synth/EngineSimd.h"
 
 namespace Orb
 {
@@ -43,6 +38,13 @@ inline float readWave (const float* table, uint32_t x) noexcept
     return p[0] + (p[1] - p[0]) * t;
 }
 
+/** v limited to lo..hi the way SSE's max and min do it (NaN gives lo). */
+inline float clampTo (float v, float lo, float hi) noexcept
+{
+    v = v > lo ? v : lo;
+    return v < hi ? v : hi;
+}
+
 /** The four weights of a Lagrange read at fractional delay t, for taps b + 1, b, b - 1, b - 2. */
 struct Lagrange
 {
@@ -51,15 +53,22 @@ struct Lagrange
     Lagrange() = default;
 
     explicit Lagrange (float t) noexcept
-        : w0 (-t * (t - 1.0f) * (t - 2.0f) / 6.0f),
-          w1 ((t + 1.0f) * (t - 1.0f) * (t - 2.0f) / 2.0f),
-          w2 (-(t + 1.0f) * t * (t - 2.0f) / 2.0f),
-          w3 ((t + 1.0f) * t * (t - 1.0f) / 6.0f)
     {
+        const float a = t + 1.0f, b = t - 1.0f, c = t - 2.0f;
+        const float tb = t * b;
+        w0 = -tb * c * (1.0f / 6.0f);
+        w1 = a * b * c * 0.5f;
+        w2 = -a * t * c * 0.5f;
+        w3 = a * tb * (1.0f / 6.0f);
     }
 
     float read (const float* buf, int b, int mask) const noexcept
     {
+        if (b >= 2 && b < mask) // the four taps lie together, away from the wrap
+        {
+            const float* const p = buf + b;
+            return w0 * p[1] + w1 * p[0] + w2 * p[-1] + w3 * p[-2];
+        }
         return w0 * buf[(b + 1) & mask] + w1 * buf[b & mask] + w2 * buf[(b - 1) & mask] + w3 * buf[(b - 2) & mask];
     }
 };
@@ -237,7 +246,7 @@ void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int 
         excite[l] = v.excite[s];
         inputGain[l] = v.inputGain[s];
         period[l] = v.period[s];
-        const float tap = std::max (2.0f, period[l] * (1.0f + juce::jlimit (-0.95f, 0.95f, 0.0f)));
+        const float tap = std::max (2.0f, period[l] * (1.0f + clampTo (0.0f, -0.95f, 0.95f)));
         ti[l] = (int) tap;
         tapRead[l] = Lagrange (tap - (float) ti[l]);
         env[l] = v.env[s];
@@ -259,15 +268,15 @@ void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int 
             const float y = loopRead[l].read (buf[l], w[l] - di[l], mask);
             loop[l] += (y - loop[l]) * coef[l];
             if (Mod)
-                buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l] + excite[l] * pm * inputGain[l]);
+                buf[l][w[l]] = clampTo (loop[l] * loopGain[l] + excite[l] * pm * inputGain[l], -4.0f, 4.0f);
             else
-                buf[l][w[l]] = juce::jlimit (-4.0f, 4.0f, loop[l] * loopGain[l]);
+                buf[l][w[l]] = clampTo (loop[l] * loopGain[l], -4.0f, 4.0f);
             w[l] = (w[l] + 1) & mask;
 
             float z;
             if (Mod)
             {
-                const float bendBy = juce::jlimit (-0.95f, 0.95f, (1.0f - excite[l]) * pm + fb);
+                const float bendBy = clampTo ((1.0f - excite[l]) * pm + fb, -0.95f, 0.95f);
                 z = lagrangeRead (buf[l], w[l], std::max (2.0f, period[l] * (1.0f + bendBy)), mask);
             }
             else
@@ -296,6 +305,208 @@ void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int 
         v.pluckFilter[s] = f[l];
     }
 }
+
+#if ORB_ENGINE_SSE2
+/** Four taps of a lane's string, for a Lagrange read at base b: b + 1, b, b - 1, b - 2. */
+inline void stringTaps (const float* buf, int b, int mask, float* t) noexcept
+{
+    if (b >= 2 && b < mask)
+    {
+        const float* const p = buf + b;
+        t[0] = p[1];
+        t[1] = p[0];
+        t[2] = p[-1];
+        t[3] = p[-2];
+    }
+    else
+    {
+        t[0] = buf[(b + 1) & mask];
+        t[1] = buf[b & mask];
+        t[2] = buf[(b - 1) & mask];
+        t[3] = buf[(b - 2) & mask];
+    }
+}
+
+/** Lagrange weights in four lanes (the same operations as Lagrange). */
+inline void lagrange4 (__m128 t, __m128* w) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f), half = _mm_set1_ps (0.5f),
+                 sixth = _mm_set1_ps (1.0f / 6.0f), minus = _mm_set1_ps (-0.0f);
+    const __m128 a = _mm_add_ps (t, one), b = _mm_sub_ps (t, one), c = _mm_sub_ps (t, two);
+    const __m128 tb = _mm_mul_ps (t, b);
+    w[0] = _mm_mul_ps (_mm_mul_ps (_mm_xor_ps (tb, minus), c), sixth);
+    w[1] = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (a, b), c), half);
+    w[2] = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_xor_ps (a, minus), t), c), half);
+    w[3] = _mm_mul_ps (_mm_mul_ps (a, tb), sixth);
+}
+
+/** A Lagrange read in four lanes, one string each, at bases b[l]. */
+inline __m128 read4 (float* const* buf, const int* b, int mask, const __m128* w) noexcept
+{
+    alignas (16) float t[4][4];
+    for (int l = 0; l < 4; ++l)
+        stringTaps (buf[l], b[l], mask, t[l]);
+    const __m128 t0 = _mm_setr_ps (t[0][0], t[1][0], t[2][0], t[3][0]);
+    const __m128 t1 = _mm_setr_ps (t[0][1], t[1][1], t[2][1], t[3][1]);
+    const __m128 t2 = _mm_setr_ps (t[0][2], t[1][2], t[2][2], t[3][2]);
+    const __m128 t3 = _mm_setr_ps (t[0][3], t[1][3], t[2][3], t[3][3]);
+    return _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (w[0], t0), _mm_mul_ps (w[1], t1)), _mm_mul_ps (w[2], t2)),
+                       _mm_mul_ps (w[3], t3));
+}
+
+/** runPluck for four lanes that all run, with the voices in the lanes of SSE registers. */
+template <bool Self, bool Mod, bool Steady>
+void runPluckSse (Engine::Voice* const* voices, int s, const OpShared& op, const float* pmIn, const float* cutIn,
+                  float* modOut, float* sigOut, int stringLen, int mask) noexcept
+{
+    constexpr int N = 4;
+    float* buf[N];
+    alignas (16) int w[N], di[N], ti[N], b[N];
+    alignas (16) float y1a[N], y2a[N], own[N], ownStep[N], levela[N], loopa[N], coefa[N], gaina[N], excitea[N],
+        inputa[N], perioda[N], readt[N], tapt[N], steadyAmp[N], ampa[N];
+    Envelope env[N];
+    bool held[N];
+    const Svf* filters[N];
+    const EnvCoefs ec = op.env;
+    const float ams = op.ams;
+
+    for (int l = 0; l < N; ++l)
+    {
+        auto& v = *voices[l];
+        buf[l] = v.string + (size_t) s * (size_t) stringLen;
+        w[l] = v.writeIndex[s];
+        di[l] = (int) v.readDelay[s];
+        readt[l] = v.readDelay[s] - (float) di[l];
+        y1a[l] = v.y1[s];
+        y2a[l] = v.y2[s];
+        own[l] = v.ownAmp[s];
+        ownStep[l] = v.ownAmpStep[s];
+        levela[l] = v.level[s];
+        loopa[l] = v.loopState[s];
+        coefa[l] = v.loopCoef[s];
+        gaina[l] = v.loopGain[s];
+        excitea[l] = v.excite[s];
+        inputa[l] = v.inputGain[s];
+        perioda[l] = v.period[s];
+        const float tap = std::max (2.0f, perioda[l] * (1.0f + clampTo (0.0f, -0.95f, 0.95f)));
+        ti[l] = (int) tap;
+        tapt[l] = tap - (float) ti[l];
+        env[l] = v.env[s];
+        held[l] = env[l].settled (ec);
+        steadyAmp[l] = (1.0f - ams * cutIn[l]) * env[l].level * own[l];
+        filters[l] = &v.pluckFilter[s];
+        v.stringDirty[s] = true;
+    }
+
+    __m128 loopWeights[4], tapWeights[4];
+    lagrange4 (_mm_load_ps (readt), loopWeights);
+    lagrange4 (_mm_load_ps (tapt), tapWeights);
+    __m128 y1 = _mm_load_ps (y1a), y2 = _mm_load_ps (y2a), loop = _mm_load_ps (loopa);
+    const __m128 level = _mm_load_ps (levela), coef = _mm_load_ps (coefa), loopGain = _mm_load_ps (gaina),
+                 excite = _mm_load_ps (excitea), inputGain = _mm_load_ps (inputa), period = _mm_load_ps (perioda);
+    const __m128 selfAmount = _mm_set1_ps (op.selfAmount * 0.25f), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f),
+                 lo4 = _mm_set1_ps (-4.0f), hi4 = _mm_set1_ps (4.0f), loBend = _mm_set1_ps (-0.95f),
+                 hiBend = _mm_set1_ps (0.95f);
+    __m128 amp = _mm_load_ps (steadyAmp);
+    Svf4 f;
+    f.load (filters);
+    alignas (16) float x[N];
+
+    for (int i = 0; i < op.count; ++i)
+    {
+        if (! Steady)
+        {
+            for (int l = 0; l < N; ++l)
+            {
+                own[l] += ownStep[l];
+                const float e = held[l] ? env[l].level : env[l].step (ec);
+                ampa[l] = (1.0f - ams * cutIn[i * N + l]) * e * own[l];
+            }
+            amp = _mm_load_ps (ampa);
+        }
+        const __m128 pm = Mod ? _mm_load_ps (pmIn + i * N) : _mm_setzero_ps();
+        const __m128 fb = Self ? _mm_mul_ps (_mm_add_ps (y1, y2), selfAmount) : _mm_setzero_ps();
+
+        for (int l = 0; l < N; ++l)
+            b[l] = w[l] - di[l];
+        const __m128 y = read4 (buf, b, mask, loopWeights);
+        loop = _mm_add_ps (loop, _mm_mul_ps (_mm_sub_ps (y, loop), coef));
+        __m128 into = _mm_mul_ps (loop, loopGain);
+        if (Mod)
+            into = _mm_add_ps (into, _mm_mul_ps (_mm_mul_ps (excite, pm), inputGain));
+        _mm_store_ps (x, _mm_min_ps (_mm_max_ps (into, lo4), hi4));
+        for (int l = 0; l < N; ++l)
+        {
+            buf[l][w[l]] = x[l];
+            w[l] = (w[l] + 1) & mask;
+        }
+
+        __m128 z;
+        if (Mod)
+        {
+            __m128 bendBy = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, excite), pm), fb);
+            bendBy = _mm_min_ps (_mm_max_ps (bendBy, loBend), hiBend);
+            const __m128 delay = _mm_max_ps (_mm_mul_ps (period, _mm_add_ps (one, bendBy)), two);
+            const __m128i whole = _mm_cvttps_epi32 (delay);
+            __m128 weights[4];
+            lagrange4 (_mm_sub_ps (delay, _mm_cvtepi32_ps (whole)), weights);
+            alignas (16) int wi[N];
+            _mm_store_si128 ((__m128i*) wi, whole);
+            for (int l = 0; l < N; ++l)
+                b[l] = w[l] - wi[l];
+            z = read4 (buf, b, mask, weights);
+        }
+        else
+        {
+            for (int l = 0; l < N; ++l)
+                b[l] = w[l] - ti[l];
+            z = read4 (buf, b, mask, tapWeights);
+        }
+        const __m128 r = _mm_mul_ps (_mm_mul_ps (amp, z), level);
+        f.step (r);
+        y2 = y1;
+        y1 = f.low;
+        _mm_store_ps (modOut + i * N, f.low);
+        _mm_store_ps (sigOut + i * N, r);
+    }
+
+    _mm_store_ps (y1a, y1);
+    _mm_store_ps (y2a, y2);
+    _mm_store_ps (loopa, loop);
+    Svf* filtersOut[N];
+    for (int l = 0; l < N; ++l)
+        filtersOut[l] = &voices[l]->pluckFilter[s];
+    f.store (filtersOut);
+    for (int l = 0; l < N; ++l)
+    {
+        auto& v = *voices[l];
+        v.writeIndex[s] = w[l];
+        v.loopState[s] = loopa[l];
+        v.out[s] = y1a[l];
+        v.y1[s] = y1a[l];
+        v.y2[s] = y2a[l];
+        if (! Steady)
+        {
+            v.ownAmp[s] = own[l];
+            v.env[s] = env[l];
+        }
+    }
+}
+
+inline void runPluckGroup (bool self, bool mod, bool steady, Engine::Voice* const* voices, int s, const OpShared& op,
+                           const float* pm, const float* cut, float* out, float* sig, int stringLen, int mask) noexcept
+{
+    if (self)
+        steady ? runPluckSse<true, true, true> (voices, s, op, pm, cut, out, sig, stringLen, mask)
+               : runPluckSse<true, true, false> (voices, s, op, pm, cut, out, sig, stringLen, mask);
+    else if (mod)
+        steady ? runPluckSse<false, true, true> (voices, s, op, pm, cut, out, sig, stringLen, mask)
+               : runPluckSse<false, true, false> (voices, s, op, pm, cut, out, sig, stringLen, mask);
+    else
+        steady ? runPluckSse<false, false, true> (voices, s, op, pm, cut, out, sig, stringLen, mask)
+               : runPluckSse<false, false, false> (voices, s, op, pm, cut, out, sig, stringLen, mask);
+}
+#endif
 
 /** Modal operators have sixteen independent resonators each, so they run one voice at a time,
     four modes to a vector register where registers hold four floats (the same lanes as modalStep). */
@@ -333,7 +544,7 @@ void runModal (const Lane& lane, int s, const OpShared& op) noexcept
             const float e = held ? env.level : env.step (ec);
             const float amp = (1.0f - op.ams * lane.cut[i * laneStride]) * e * own;
             const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
-            const Vec input = Vec::expand (juce::jlimit (-4.0f, 4.0f, lane.pm[i * laneStride] + fb));
+            const Vec input = Vec::expand (clampTo (lane.pm[i * laneStride] + fb, -4.0f, 4.0f));
 
             Vec acc = Vec::expand (0.0f);
             for (int q = 0; q < groups; ++q)
@@ -381,7 +592,7 @@ void runModal (const Lane& lane, int s, const OpShared& op) noexcept
             const float e = held ? env.level : env.step (ec);
             const float amp = (1.0f - op.ams * lane.cut[i * laneStride]) * e * own;
             const float fb = Self ? (y1 + y2) * selfAmount : 0.0f;
-            const float input = juce::jlimit (-4.0f, 4.0f, lane.pm[i * laneStride] + fb);
+            const float input = clampTo (lane.pm[i * laneStride] + fb, -4.0f, 4.0f);
             const float out = amp * modalStep<Driven> (m, input) * level;
             y2 = y1;
             y1 = out;

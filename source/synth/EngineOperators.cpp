@@ -129,7 +129,7 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
             c.tableF = f;
             c.tableWave = wave;
             v.inc[s] = (double) f / sampleRate;
-            v.phaseStep[s] = (uint32_t) (int64_t) std::llround (fractionOf (v.inc[s]) * phaseScale);
+            v.phaseStep[s] = (uint32_t) (int64_t) (fractionOf (v.inc[s]) * phaseScale + 0.5); // rounded: it is not negative
             v.table[s] = bank.table (wave) + OpWaveBank::mipFor (f, sr) * OpWaveBank::mipSize;
         }
         v.level[s] = (d.vel * v.velocity + 1.0f - d.vel) * d.level * in.trim;
@@ -174,7 +174,12 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
 
                 v.period[s] = sr / fp;
                 v.readDelay[s] = std::max (sr / fp - lag / w, 2.0f);
-                const float decay = std::pow (10.0f, -3.0f / (0.05f * std::pow (200.0f, d.c2) * fp));
+                if (! cached || d.c2 != c.pluckLengthC2)
+                {
+                    c.pluckLengthC2 = d.c2;
+                    c.pluckLength = 0.05f * std::pow (200.0f, d.c2); // the 60 dB decay time
+                }
+                const float decay = std::exp (-6.9077553f / (c.pluckLength * fp)); // 10^(-3 / (T fp))
                 v.loopGain[s] = std::min (decay / mag, 0.9995f);
                 v.loopCoef[s] = h;
                 v.inputGain[s] = std::max (2.0f * (1.0f - v.loopGain[s] * mag), 0.01f);
@@ -188,26 +193,39 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
         {
             const int mat = juce::jlimit (0, numMaterials - 1, d.mat);
             const float spread = juce::jlimit (0.0f, 1.0f, d.c3 + 0.5f * tone) + 0.5f;
-            if (! cached || f != c.modalF || spread != c.modalS || d.c1 != c.modalC1 || d.c2 != c.modalC2
-                || mat != c.modalMat)
+            auto& m = v.modal[s];
+            const auto& material = materials[mat];
+            bool refresh = ! cached || f != c.modalF;
+
+            // The mode ratios and decay radii do not depend on the frequency.
+            if (! cached || spread != c.modalS || d.c1 != c.modalC1 || d.c2 != c.modalC2 || mat != c.modalMat)
             {
-                c.modalF = f;
                 c.modalS = spread;
                 c.modalC1 = d.c1;
                 c.modalC2 = d.c2;
                 c.modalMat = mat;
+                refresh = true;
 
-                const auto& material = materials[mat];
-                auto& m = v.modal[s];
                 m.modeCount = std::min ((int) material.ratios.size(), maxModes);
+                const float u = std::pow (200.0f, d.c1);
+                for (int j = 0; j < m.modeCount; ++j)
+                {
+                    const float r = std::max ((material.ratios[(size_t) j] - 1.0f) * spread + 1.0f, 0.1f);
+                    const float t = std::max (0.05f * u * std::pow (r, -2.0f * d.c2), 0.005f);
+                    m.ratio[j] = r;
+                    m.radius[j] = std::pow (10.0f, -3.0f / (t * sr));
+                }
+            }
 
+            if (refresh)
+            {
+                c.modalF = f;
                 float largest = 0.0f;
                 for (float g : material.gains)
                     largest = std::max (largest, g);
                 if (largest <= 0.0f)
                     largest = 1.0f;
 
-                const float u = std::pow (200.0f, d.c1);
                 float energy = 0.0f;
                 for (int j = 0; j < maxModes; ++j)
                 {
@@ -218,10 +236,8 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
                         continue;
                     }
                     const float gain = j < (int) material.gains.size() ? material.gains[(size_t) j] : 0.0f;
-                    const float r = std::max ((material.ratios[(size_t) j] - 1.0f) * spread + 1.0f, 0.1f);
-                    const float t = std::max (0.05f * u * std::pow (r, -2.0f * d.c2), 0.005f);
-                    const float rho = std::pow (10.0f, -3.0f / (t * sr));
-                    const float fm = r * f;
+                    const float rho = m.radius[j];
+                    const float fm = m.ratio[j] * f;
                     const bool inRange = fm > 20.0f && fm < 0.45f * sr;
                     const float w = 2.0f * pi * (fm < 20.0f ? 20.0f : std::min (fm, 0.45f * sr)) / sr;
                     const float cw = std::cos (w), sw = std::sin (w);
@@ -256,12 +272,12 @@ float Engine::tickOperator (Voice& v, int s, int type, float pm, float fb, float
             int w = v.writeIndex[s];
             const float y = lagrangeRead (buf, w, v.readDelay[s], stringMask);
             v.loopState[s] += (y - v.loopState[s]) * v.loopCoef[s];
-            buf[w] = juce::jlimit (-4.0f, 4.0f, v.loopState[s] * v.loopGain[s] + v.excite[s] * pm * v.inputGain[s]);
+            buf[w] = clampTo (v.loopState[s] * v.loopGain[s] + v.excite[s] * pm * v.inputGain[s], -4.0f, 4.0f);
             w = (w + 1) & stringMask;
             v.writeIndex[s] = w;
             v.stringDirty[s] = true;
 
-            const float bendBy = juce::jlimit (-0.95f, 0.95f, (1.0f - v.excite[s]) * pm + fb);
+            const float bendBy = clampTo ((1.0f - v.excite[s]) * pm + fb, -0.95f, 0.95f);
             const float z = lagrangeRead (buf, w, std::max (2.0f, v.period[s] * (1.0f + bendBy)), stringMask);
             const float r = amp * z * v.level[s];
             v.pluckFilter[s].step (r);
@@ -270,7 +286,7 @@ float Engine::tickOperator (Voice& v, int s, int type, float pm, float fb, float
         case Modal:
         {
             v.drivenDirty[s] = true;
-            return amp * modalStep<true> (v.modal[s], juce::jlimit (-4.0f, 4.0f, pm + fb)) * v.level[s];
+            return amp * modalStep<true> (v.modal[s], clampTo (pm + fb, -4.0f, 4.0f)) * v.level[s];
         }
         case WaveFilter:
         case Wave:
@@ -447,6 +463,12 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
             const int amp = steady ? AmpMode::steady : (decaying ? AmpMode::decaying : AmpMode::moving);
             type == WaveFilter ? runWaveGroup<true> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable)
                                : runWaveGroup<false> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable);
+        }
+#endif
+#if ORB_ENGINE_SSE2
+        else if (running == maxLanes)
+        {
+            runPluckGroup (self, modulated, steady, group, s, op, pm, cut, mod, sig, stringLen, stringMask);
         }
 #endif
         else
