@@ -122,3 +122,62 @@ TEST (EngineRobustness, shortcuts_never_change_the_output)
                                                    << out[1][firstDifference];
     }
 }
+
+TEST (EngineRobustness, every_kernel_agrees_with_the_literal_order_with_all_voices_sounding)
+{
+    // Full groups of four voices for each operator type, plain, modulated and self-fed, over every
+    // filter type with and without drive and the ring live: the four-lane kernels all run.
+    for (int type = 0; type < Orb::numOpTypes; ++type)
+    {
+        for (int variant = 0; variant < 2; ++variant)
+        {
+            Patch patch;
+            for (int d = 0; d < 3; ++d)
+            {
+                patch.def (d).type = d == 0 ? Orb::Wave : type;
+                patch.def (d).wave = 10 + 7 * d;
+                patch.def (d).mat = 5;
+                patch.def (d).ams = 0.5f;
+                patch.def (d).d = 0.05f;
+                patch.def (d).s = 0.7f;
+            }
+            patch.settings.mlfo.amd = 0.3f;
+            patch.settings.mlfo.pmd = variant == 0 ? 0.0f : 0.5f;
+            const int a = patch.op (0, -1), b = patch.op (1, 0), c = patch.op (2, 2), e = patch.op (1, 1);
+            patch.link (a, b, 0.3f);
+            patch.link (b, c, 0.2f);
+            patch.link (c, c, 0.4f);
+            patch.link (a, e, 0.1f);
+            for (int k = 0; k < 4; ++k)
+            {
+                patch.path (k).ft = (k + 3 * variant + type) % Orb::numFilterTypes;
+                patch.path (k).drive = (k + variant) % 2 == 0 ? 1.0f : 3.0f;
+                patch.path (k).ad = 0.05f;
+                patch.path (k).as = 0.6f;
+            }
+            patch.settings.ring.on = true;
+            patch.settings.ring.inA = 0;
+            patch.settings.ring.inB = 2;
+            patch.settings.ring.tapB = variant == 1;
+            patch.compile();
+
+            std::vector<float> out[2];
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                Rig rig (48000.0, 512, 3);
+                rig->setShortcuts (pass == 0);
+                for (int n = 0; n < 16; ++n)
+                    rig.play (patch, 36 + 3 * n, 0.5f + 0.03f * (float) n);
+                rig.render (patch, 9000, 300);
+                for (int n = 0; n < 16; n += 3)
+                    rig->noteOff (36 + 3 * n);
+                rig.render (patch, 3000, 512);
+                out[pass] = rig.left;
+                out[pass].insert (out[pass].end(), rig.right.begin(), rig.right.end());
+            }
+            ASSERT_EQ (out[0].size(), out[1].size());
+            for (size_t i = 0; i < out[0].size(); ++i)
+                ASSERT_EQ (out[0][i], out[1][i]) << "type " << type << " variant " << variant << " sample " << i;
+        }
+    }
+}
