@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dx7/DX7.h"
+#include "support/TempFolder.h"
 
 #include <vector>
 
@@ -30,21 +31,4 @@ inline juce::File writeVoices (const juce::File& file, const std::vector<DX::Voi
     file.replaceWithData (data.getData(), data.getSize());
     return file;
 }
-
-/** A folder of its own under the temporary folder, deleted with everything in it. */
-struct TempFolder
-{
-    TempFolder()
-    {
-        // Test processes run side by side, so the name is unique rather than merely unused.
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getChildFile ("voicewell-app-test-" + juce::Uuid().toString());
-        dir.createDirectory();
-    }
-    ~TempFolder() { dir.deleteRecursively (false); }
-
-    juce::File operator[] (const juce::String& path) const { return dir.getChildFile (path); }
-
-    juce::File dir;
-};
 } // namespace TestSupport

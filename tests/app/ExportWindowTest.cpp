@@ -2,26 +2,14 @@
 // window manager. These tests run one at a time (see tests.cmake).
 #include "ExportTestKit.h"
 #include "Librarian.h"
+#include "LiveSupport.h"
 #include "app/OrbExport.h"
 #include "app/VoicewellApp.h"
-
-#include <dlfcn.h>
 
 using TestSupport::voice;
 
 namespace
 {
-/** The program has the framework ignore X errors; a test program must ask for it. */
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    static void* const x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
-    if (x11 != nullptr)
-        if (auto set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
-
 /** openbox on the test's display for the test's life: dialogs and focus behave as on a desktop. */
 struct WindowManager
 {
@@ -70,7 +58,7 @@ protected:
     {
         if (! haveDisplay())
             GTEST_SKIP() << "needs a display (tools/test provides one)";
-        ignoreXErrors();
+        TestSupport::ignoreXErrorsAsTheProgramDoes();
         windowManager = std::make_unique<WindowManager>();
 
         main = std::make_unique<Main> (false);
@@ -100,7 +88,7 @@ protected:
         for (int i = 0; i < count; ++i)
             voices.push_back (voice ("V " + juce::String (i), i));
         juce::Array<juce::File> list;
-        list.add (TestSupport::writeVoices (files["bank.syx"], voices));
+        list.add (TestSupport::writeVoices (files / "bank.syx", voices));
         main->load (list);
     }
 
@@ -271,7 +259,7 @@ protected:
     {
         if (! haveDisplay())
             GTEST_SKIP() << "needs a display (tools/test provides one)";
-        ignoreXErrors();
+        TestSupport::ignoreXErrorsAsTheProgramDoes();
         windowManager = std::make_unique<WindowManager>();
         juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
         app = std::make_unique<VoicewellApp>();
@@ -304,7 +292,7 @@ TEST_F (ExportQuitWindow, ClosingTheWindowDuringAnExportStopsItBeforeTheProgramQ
     for (int i = 0; i < 300; ++i)
         voices.push_back (voice ("V " + juce::String (i), i));
     juce::Array<juce::File> list;
-    list.add (TestSupport::writeVoices (files["bank.syx"], voices));
+    list.add (TestSupport::writeVoices (files / "bank.syx", voices));
     m->load (list);
     m->setOutputFolder (out.folder);
     m->levelToggle.setToggleState (false, juce::dontSendNotification);

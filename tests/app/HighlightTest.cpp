@@ -29,7 +29,7 @@ protected:
         for (int i = 0; i < 6; ++i)
             voices.push_back (voice (juce::String::charToString ((juce::juce_wchar) ('F' - i)), i));
         juce::Array<juce::File> list;
-        list.add (TestSupport::writeVoices (files["b.syx"], voices));
+        list.add (TestSupport::writeVoices (files / "b.syx", voices));
         main.load (list);
         main.table.selectRow (1);  // "E", serial 1
         main.seen.clear();
@@ -84,7 +84,7 @@ TEST_F (Highlight, ClearingWithARowSelectedEmptiesTheListSafely)
 TEST_F (Highlight, LoadingMoreKeepsTheHighlightedVoice)
 {
     juce::Array<juce::File> list;
-    list.add (TestSupport::writeVoices (files["more.syx"], { voice ("MORE", 50) }));
+    list.add (TestSupport::writeVoices (files / "more.syx", { voice ("MORE", 50) }));
     main.load (list);
     expectOnly (1);
     EXPECT_EQ (main.entries[(size_t) main.highlightedEntry()].serial, 1);

@@ -69,7 +69,7 @@ TEST (JackAudition, TheHighlightedVoicePlaysOnTheAudioDevicesOwnThread)
         EXPECT_EQ (main.player.getCurrentProcessor(), main.live.get());
 
         juce::Array<juce::File> list;
-        list.add (TestSupport::writeVoices (files["held.syx"], { sustainedVoice() }));
+        list.add (TestSupport::writeVoices (files / "held.syx", { sustainedVoice() }));
         main.load (list);
         ASSERT_EQ (main.live->layout.name, "HELD SINE");
 

@@ -24,7 +24,7 @@ protected:
 
     juce::File bank (const juce::String& name, const std::vector<DX::Voice>& voices)
     {
-        return writeVoices (files[name], voices);
+        return writeVoices (files / name, voices);
     }
 
     /** Loads each file as a drop would. */

@@ -22,7 +22,7 @@ protected:
     void loadVoices (const std::vector<DX::Voice>& voices)
     {
         juce::Array<juce::File> list;
-        list.add (TestSupport::writeVoices (files["bank.syx"], voices));
+        list.add (TestSupport::writeVoices (files / "bank.syx", voices));
         main.load (list);
     }
 
@@ -210,7 +210,7 @@ TEST_F (LiveAudition, OnScreenKeysReachThePlayersCollectorStampedInSeconds)
 {
     // With or without a device, the collector takes the keys without complaint. Its assertion
     // would print to stderr, so stderr is watched while the keys go in.
-    const auto capture = files["stderr.txt"];
+    const auto capture = files / "stderr.txt";
     std::fflush (stderr);
     const int saved = ::dup (2);
     std::FILE* out = std::fopen (capture.getFullPathName().toRawUTF8(), "w");
@@ -298,7 +298,7 @@ TEST (LiveAuditionSnapshot, SnapshotModeConvertsAndPlaysNothing)
     Main main (false);
     TestSupport::TempFolder files;
     juce::Array<juce::File> list;
-    list.add (TestSupport::writeVoices (files["bank.syx"], { voice ("ONE", 1), voice ("TWO", 2) }));
+    list.add (TestSupport::writeVoices (files / "bank.syx", { voice ("ONE", 1), voice ("TWO", 2) }));
     main.load (list);
 
     EXPECT_EQ (main.live, nullptr);
@@ -332,7 +332,7 @@ TEST (LiveAuditionTearDown, MainDetachesThePlayerBeforeItsProcessorsGo)
         auto main = std::make_unique<Main> (true);
         TestSupport::TempFolder files;
         juce::Array<juce::File> list;
-        list.add (TestSupport::writeVoices (files["bank.syx"], { voice ("ONE", i) }));
+        list.add (TestSupport::writeVoices (files / "bank.syx", { voice ("ONE", i) }));
         main->load (list);
         EXPECT_EQ (main->player.getCurrentProcessor(), main->live.get());
         main->keyboardState.noteOn (1, 64, 0.7f);

@@ -36,9 +36,9 @@ TEST_F (Loading, FilesLoadInArgumentOrderWithOneLogLineEach)
 
 TEST_F (Loading, AFileThatFailsIsLoggedWithItsErrorAndCanBeAddedAgain)
 {
-    auto garbage = files["garbage.syx"];
+    auto garbage = files / "garbage.syx";
     garbage.replaceWithText ("not a dump");
-    auto missing = files["missing.syx"];
+    auto missing = files / "missing.syx";
     load ({ garbage, missing });
 
     EXPECT_TRUE (main.entries.empty());
@@ -82,9 +82,9 @@ TEST_F (Loading, AFolderLoadsItsBanksInPathOrderWithNestedAndHiddenOnes)
     bank ("set/deeper/z.syx", { voice ("DEEP", 4) });
     bank ("set/c.Syx", { voice ("MIXED CASE", 5) });
     bank ("set/notes.txt", { voice ("TEXT", 6) });
-    files["set/empty"].createDirectory();
+    (files / "set/empty").createDirectory();
 
-    load ({ files["set"] });
+    load ({ files / "set" });
 
     std::vector<juce::String> expected { "HIDDEN", "A", "B", "DEEP" };
     if (! juce::File::areFileNamesCaseSensitive())
@@ -96,9 +96,9 @@ TEST_F (Loading, AFolderLoadsItsBanksInPathOrderWithNestedAndHiddenOnes)
 
 TEST_F (Loading, AFolderWithoutBanksAddsNothingAndLogsNothing)
 {
-    files["nothing/inside"].createDirectory();
-    files["nothing/readme.txt"].replaceWithText ("hello");
-    load ({ files["nothing"] });
+    (files / "nothing/inside").createDirectory();
+    (files / "nothing/readme.txt").replaceWithText ("hello");
+    load ({ files / "nothing" });
     EXPECT_TRUE (main.entries.empty());
     EXPECT_TRUE (newLogLines().isEmpty());
 }
@@ -107,11 +107,11 @@ TEST_F (Loading, SymbolicLinksAreFollowedWithoutLoopingOnCycles)
 {
     bank ("lib/one.syx", { voice ("ONE", 1) });
     bank ("elsewhere/two.syx", { voice ("TWO", 2) });
-    ASSERT_TRUE (files["lib"].createSymbolicLink (files["lib/loop"], true));       // lib/loop -> lib
-    ASSERT_TRUE (files["elsewhere"].createSymbolicLink (files["lib/out"], true));  // lib/out -> elsewhere
-    ASSERT_TRUE (files["lib"].createSymbolicLink (files["elsewhere/back"], true)); // and back again
+    ASSERT_TRUE ((files / "lib").createSymbolicLink (files / "lib/loop", true));       // lib/loop -> lib
+    ASSERT_TRUE ((files / "elsewhere").createSymbolicLink (files / "lib/out", true));  // lib/out -> elsewhere
+    ASSERT_TRUE ((files / "lib").createSymbolicLink (files / "elsewhere/back", true)); // and back again
 
-    load ({ files["lib"] });
+    load ({ files / "lib" });
 
     EXPECT_EQ (names(), (std::vector<juce::String> { "ONE", "TWO" }));
     EXPECT_EQ (main.entries[1].bank, "two");

@@ -77,7 +77,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 TEST_F (Program, SnapshotOfAnEmptyLibrarianNeedsNoDisplay)
 {
     TestSupport::TempFolder folder;
-    const auto png = folder["empty.png"];
+    const auto png = folder / "empty.png";
     const auto result = run ({ "--snapshot", png.getFullPathName() }, false);
     EXPECT_EQ (result.exitCode, 0);
     EXPECT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("\n");
@@ -90,12 +90,12 @@ TEST_F (Program, SnapshotOfAnEmptyLibrarianNeedsNoDisplay)
 TEST_F (Program, SnapshotOfOneBank)
 {
     TestSupport::TempFolder folder;
-    const auto bank = TestSupport::writeVoices (folder["bank.syx"], { voice ("ONE", 1), voice ("TWO", 2) });
-    const auto png = folder["bank.png"];
+    const auto bank = TestSupport::writeVoices (folder / "bank.syx", { voice ("ONE", 1), voice ("TWO", 2) });
+    const auto png = folder / "bank.png";
     const auto result = run ({ "--snapshot", png.getFullPathName(), bank.getFullPathName() }, false);
     EXPECT_EQ (result.exitCode, 0);
 
-    const auto expected = folder["expected.png"];
+    const auto expected = folder / "expected.png";
     ASSERT_EQ (VoicewellApp::snapshot (expected.getFullPathName(), { bank.getFullPathName() }), "");
     EXPECT_TRUE (samePixels (juce::ImageFileFormat::loadFrom (png), juce::ImageFileFormat::loadFrom (expected)));
 }
@@ -103,19 +103,19 @@ TEST_F (Program, SnapshotOfOneBank)
 TEST_F (Program, SnapshotOfAFolderAndTwoBanksWithSpacesInTheirPathsLoadsThemInOrder)
 {
     TestSupport::TempFolder folder;
-    TestSupport::writeVoices (folder["my folder/inner bank.syx"], { voice ("IN FOLDER", 1) });
-    const auto first = TestSupport::writeVoices (folder["first bank.syx"], { voice ("FIRST", 2) });
-    const auto second = TestSupport::writeVoices (folder["second bank.syx"], { voice ("SECOND", 3), voice ("FIRST", 2) });
-    const auto png = folder["the picture.png"];
+    TestSupport::writeVoices (folder / "my folder/inner bank.syx", { voice ("IN FOLDER", 1) });
+    const auto first = TestSupport::writeVoices (folder / "first bank.syx", { voice ("FIRST", 2) });
+    const auto second = TestSupport::writeVoices (folder / "second bank.syx", { voice ("SECOND", 3), voice ("FIRST", 2) });
+    const auto png = folder / "the picture.png";
 
     // Tokens before "--snapshot" are ignored.
     const auto result = run ({ "ignored", "--snapshot", png.getFullPathName(), second.getFullPathName(),
-                               folder["my folder"].getFullPathName(), first.getFullPathName() });
+                               (folder / "my folder").getFullPathName(), first.getFullPathName() });
     EXPECT_EQ (result.exitCode, 0);
 
-    const auto expected = folder["expected.png"];
+    const auto expected = folder / "expected.png";
     ASSERT_EQ (VoicewellApp::snapshot (expected.getFullPathName(),
-                                       { second.getFullPathName().quoted(), folder["my folder"].getFullPathName().quoted(),
+                                       { second.getFullPathName().quoted(), (folder / "my folder").getFullPathName().quoted(),
                                          first.getFullPathName().quoted() }),
                "");
     const auto image = juce::ImageFileFormat::loadFrom (png);
@@ -123,7 +123,7 @@ TEST_F (Program, SnapshotOfAFolderAndTwoBanksWithSpacesInTheirPathsLoadsThemInOr
     EXPECT_TRUE (samePixels (image, juce::ImageFileFormat::loadFrom (expected)));
 
     // Another order draws another picture.
-    const auto reordered = folder["reordered.png"];
+    const auto reordered = folder / "reordered.png";
     ASSERT_EQ (VoicewellApp::snapshot (reordered.getFullPathName(), { first.getFullPathName(), second.getFullPathName() }), "");
     EXPECT_FALSE (samePixels (image, juce::ImageFileFormat::loadFrom (reordered)));
 }
@@ -131,7 +131,7 @@ TEST_F (Program, SnapshotOfAFolderAndTwoBanksWithSpacesInTheirPathsLoadsThemInOr
 TEST_F (Program, AnExistingPngIsReplaced)
 {
     TestSupport::TempFolder folder;
-    const auto png = folder["old.png"];
+    const auto png = folder / "old.png";
     {
         juce::FileOutputStream out (png);
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::RGB, 4, 4, true), out));
@@ -143,8 +143,8 @@ TEST_F (Program, AnExistingPngIsReplaced)
 TEST_F (Program, ASnapshotOverABankRefusesWithOneLineAndAnErrorCode)
 {
     TestSupport::TempFolder folder;
-    const auto bank = TestSupport::writeVoices (folder["bank.syx"], { voice ("PRECIOUS", 1) });
-    const auto other = TestSupport::writeVoices (folder["other.syx"], { voice ("OTHER", 2) });
+    const auto bank = TestSupport::writeVoices (folder / "bank.syx", { voice ("PRECIOUS", 1) });
+    const auto other = TestSupport::writeVoices (folder / "other.syx", { voice ("OTHER", 2) });
     const auto sizeBefore = bank.getSize();
 
     const auto result = run ({ "--snapshot", bank.getFullPathName(), other.getFullPathName() });
@@ -157,7 +157,7 @@ TEST_F (Program, ASnapshotOverABankRefusesWithOneLineAndAnErrorCode)
 TEST_F (Program, AFailedWriteSaysSoWithAnErrorCode)
 {
     TestSupport::TempFolder folder;
-    const auto png = folder["no such folder/out.png"];
+    const auto png = folder / "no such folder/out.png";
     const auto result = run ({ "--snapshot", png.getFullPathName() });
     EXPECT_NE (result.exitCode, 0);
     EXPECT_EQ (result.errors, juce::StringArray ("Couldn't write " + png.getFullPathName()));
@@ -183,7 +183,7 @@ TEST_F (Program, ASnapshotWhileTheProgramIsOpenEndsAtOnceAndWritesNothing)
     ASSERT_TRUE (held);
 
     TestSupport::TempFolder folder;
-    const auto png = folder["out.png"];
+    const auto png = folder / "out.png";
     const auto result = run ({ "--snapshot", png.getFullPathName() });
     EXPECT_EQ (result.exitCode, 0);
     EXPECT_FALSE (png.exists());

@@ -16,21 +16,21 @@ juce::Image readImage (const juce::File& file)
 TEST (Snapshot, AnEmptyLibrarianIsDrawnAt1180By860)
 {
     TestSupport::TempFolder folder;
-    const auto png = folder["empty.png"];
+    const auto png = folder / "empty.png";
     EXPECT_EQ (VoicewellApp::snapshot (png.getFullPathName(), {}), "");
 
     const auto image = readImage (png);
     EXPECT_EQ (image.getWidth(), 1180);
     EXPECT_EQ (image.getHeight(), 860);
-    EXPECT_EQ (folder.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
-    EXPECT_EQ (folder.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary file is left";
+    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary file is left";
 }
 
 TEST (Snapshot, QuotedPathsWithSpacesAreUsedWhole)
 {
     TestSupport::TempFolder folder;
-    const auto bankFile = TestSupport::writeVoices (folder["my banks/first bank.syx"], { voice ("ONE", 1) });
-    const auto png = folder["out folder/a picture.png"];
+    const auto bankFile = TestSupport::writeVoices (folder / "my banks/first bank.syx", { voice ("ONE", 1) });
+    const auto png = folder / "out folder/a picture.png";
     png.getParentDirectory().createDirectory();
 
     EXPECT_EQ (VoicewellApp::snapshot (png.getFullPathName().quoted(), { bankFile.getFullPathName().quoted() }), "");
@@ -40,8 +40,8 @@ TEST (Snapshot, QuotedPathsWithSpacesAreUsedWhole)
 TEST (Snapshot, TheFirstRowIsHighlighted)
 {
     TestSupport::TempFolder folder;
-    const auto bankFile = TestSupport::writeVoices (folder["b.syx"], { voice ("ONE", 1), voice ("TWO", 2), voice ("THREE", 3) });
-    const auto png = folder["b.png"];
+    const auto bankFile = TestSupport::writeVoices (folder / "b.syx", { voice ("ONE", 1), voice ("TWO", 2), voice ("THREE", 3) });
+    const auto png = folder / "b.png";
     ASSERT_EQ (VoicewellApp::snapshot (png.getFullPathName(), { bankFile.getFullPathName() }), "");
     const auto image = readImage (png);
 
@@ -54,7 +54,7 @@ TEST (Snapshot, TheFirstRowIsHighlighted)
 TEST (Snapshot, AnExistingPngIsReplaced)
 {
     TestSupport::TempFolder folder;
-    const auto png = folder["out.png"];
+    const auto png = folder / "out.png";
     juce::Image small (juce::Image::RGB, 10, 10, true);
     {
         juce::FileOutputStream out (png);
@@ -67,38 +67,38 @@ TEST (Snapshot, AnExistingPngIsReplaced)
 TEST (Snapshot, AFileThatIsNotAPngImageIsNeverReplaced)
 {
     TestSupport::TempFolder folder;
-    const auto bankFile = TestSupport::writeVoices (folder["bank.syx"], { voice ("KEEP ME", 1) });
+    const auto bankFile = TestSupport::writeVoices (folder / "bank.syx", { voice ("KEEP ME", 1) });
     juce::MemoryBlock before;
     bankFile.loadFileAsData (before);
 
-    const auto error = VoicewellApp::snapshot (bankFile.getFullPathName(), { folder["other.syx"].getFullPathName() });
+    const auto error = VoicewellApp::snapshot (bankFile.getFullPathName(), { (folder / "other.syx").getFullPathName() });
     EXPECT_EQ (error, "Won't replace " + bankFile.getFullPathName() + ": it isn't a PNG image");
 
     juce::MemoryBlock after;
     bankFile.loadFileAsData (after);
     EXPECT_EQ (after, before);
-    EXPECT_EQ (folder.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
 TEST (Snapshot, FailuresSayWhyAndWriteNothing)
 {
     TestSupport::TempFolder folder;
-    folder["a folder.png"].createDirectory();
-    folder["empty.png"].create();
+    (folder / "a folder.png").createDirectory();
+    (folder / "empty.png").create();
 
     struct Case { juce::File png; juce::String error; };
     const Case cases[] = {
-        { folder["missing/out.png"], "Couldn't write " + folder["missing/out.png"].getFullPathName() },
-        { folder["a folder.png"], "Won't replace " + folder["a folder.png"].getFullPathName() + ": it is a folder" },
-        { folder["empty.png"], "Won't replace " + folder["empty.png"].getFullPathName() + ": it isn't a PNG image" },
+        { folder / "missing/out.png", "Couldn't write " + (folder / "missing/out.png").getFullPathName() },
+        { folder / "a folder.png", "Won't replace " + (folder / "a folder.png").getFullPathName() + ": it is a folder" },
+        { folder / "empty.png", "Won't replace " + (folder / "empty.png").getFullPathName() + ": it isn't a PNG image" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (VoicewellApp::snapshot (c.png.getFullPathName(), {}), c.error);
 
-    EXPECT_FALSE (folder["missing"].exists());
-    EXPECT_TRUE (folder["a folder.png"].isDirectory());
-    EXPECT_EQ (folder["empty.png"].getSize(), 0);
-    EXPECT_EQ (folder.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+    EXPECT_FALSE ((folder / "missing").exists());
+    EXPECT_TRUE ((folder / "a folder.png").isDirectory());
+    EXPECT_EQ ((folder / "empty.png").getSize(), 0);
+    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }
 
 TEST (Snapshot, TheRomBankIsDrawnWithItsVoices)
@@ -108,7 +108,7 @@ TEST (Snapshot, TheRomBankIsDrawnWithItsVoices)
         GTEST_SKIP() << "no sample files";
 
     TestSupport::TempFolder folder;
-    const auto png = folder["rom.png"];
+    const auto png = folder / "rom.png";
     ASSERT_EQ (VoicewellApp::snapshot (png.getFullPathName(), { rom.getFullPathName() }), "");
     EXPECT_EQ (readImage (png).getHeight(), 860);
 }

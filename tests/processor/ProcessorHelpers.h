@@ -5,34 +5,13 @@
 #include "synth/ParamId.h"
 #include "synth/PluginProcessor.h"
 
-#include <juce_events/juce_events.h>
+#include "support/MessageLoop.h"
 
 #include <vector>
 
-namespace juce
-{
-// The framework's own step of its message loop (the test build permits no modal loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace ProcessorTest
 {
-/** Runs the message loop on this (the message) thread until done() or the time is up. */
-template <typename Done>
-inline bool pumpUntil (Done done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
-}
+using TestSupport::pumpUntil;
 
 /** One sine operator straight into path A: no filter, no ring, no morph path, a quiet master. */
 inline void loneSine (OrbalinProcessor& p, float level = 0.3f)
