@@ -3,6 +3,7 @@
 // across test runs of other build folders, through a lock of their own.
 
 #include "Banks.h"
+#include "ui/Pixels.h"
 #include "app/VoicewellApp.h"
 
 #include <gtest/gtest.h>
@@ -63,17 +64,6 @@ protected:
     juce::InterProcessLock programLock { "juceAppLock_Voicewell" };
 };
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
 TEST_F (Program, SnapshotOfAnEmptyLibrarianNeedsNoDisplay)
 {
     TestSupport::TempFolder folder;
@@ -97,7 +87,7 @@ TEST_F (Program, SnapshotOfOneBank)
 
     const auto expected = folder / "expected.png";
     ASSERT_EQ (VoicewellApp::snapshot (expected.getFullPathName(), { bank.getFullPathName() }), "");
-    EXPECT_TRUE (samePixels (juce::ImageFileFormat::loadFrom (png), juce::ImageFileFormat::loadFrom (expected)));
+    EXPECT_TRUE (TestSupport::sameImage (juce::ImageFileFormat::loadFrom (png), juce::ImageFileFormat::loadFrom (expected)));
 }
 
 TEST_F (Program, SnapshotOfAFolderAndTwoBanksWithSpacesInTheirPathsLoadsThemInOrder)
@@ -120,12 +110,12 @@ TEST_F (Program, SnapshotOfAFolderAndTwoBanksWithSpacesInTheirPathsLoadsThemInOr
                "");
     const auto image = juce::ImageFileFormat::loadFrom (png);
     EXPECT_EQ (image.getWidth(), 1180);
-    EXPECT_TRUE (samePixels (image, juce::ImageFileFormat::loadFrom (expected)));
+    EXPECT_TRUE (TestSupport::sameImage (image, juce::ImageFileFormat::loadFrom (expected)));
 
     // Another order draws another picture.
     const auto reordered = folder / "reordered.png";
     ASSERT_EQ (VoicewellApp::snapshot (reordered.getFullPathName(), { first.getFullPathName(), second.getFullPathName() }), "");
-    EXPECT_FALSE (samePixels (image, juce::ImageFileFormat::loadFrom (reordered)));
+    EXPECT_FALSE (TestSupport::sameImage (image, juce::ImageFileFormat::loadFrom (reordered)));
 }
 
 TEST_F (Program, AnExistingPngIsReplaced)
