@@ -137,6 +137,9 @@ bool Engine::ringIsLive (const Settings& settings, const Routing& routing) noexc
 
 void Engine::noteOn (int note, float velocity, const Settings& settings, const Routing& routing)
 {
+    if (busLen <= 0) // not prepared: there is nowhere to play
+        return;
+
     bool anyGate = false, anyActive = false;
     for (const auto& v : voices)
     {

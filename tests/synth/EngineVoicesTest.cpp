@@ -202,3 +202,17 @@ TEST (EngineVoices, a_low_string_at_a_high_rate_is_plucked_with_the_longest_burs
     rig.render (patch, 8192);
     EXPECT_GT (rms (rig.left), 0.001f);
 }
+
+TEST (EngineVoices, an_engine_that_was_never_prepared_ignores_notes_and_renders_silence)
+{
+    auto patch = sinePatch();
+    auto engine = std::make_unique<Orb::Engine>();
+    engine->noteOn (60, 1.0f, patch.settings, *patch.routing);
+    EXPECT_EQ (engine->activeVoices(), 0);
+    std::vector<float> left (256, 1.0f), right (256, 1.0f);
+    engine->render (left.data(), right.data(), 256, patch.settings, *patch.routing);
+    engine->noteOff (60);
+    engine->allNotesOff();
+    for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f);
+}
