@@ -4,22 +4,47 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace
 {
+// A machine busy with other builds may starve the device thread for seconds; these are limits
+// for something that is broken, not for something slow.
+constexpr int patienceMs = 60000;
+
 template <typename Done>
-bool waitFor (Done done, int timeoutMs)
+bool waitFor (Done done, int timeoutMs = patienceMs)
 {
     // Plain sleeps: the message loop does not run, so whatever changes comes from another thread.
-    for (int waited = 0; waited < timeoutMs; waited += 10)
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
     {
         if (done())
             return true;
-        juce::Thread::sleep (10);
+        juce::Thread::sleep (5);
     }
     return done();
 }
+
+// Counts the device's callbacks beside the player: unlike the scope's ring position, which
+// comes back to the same place every 2048 samples, the count only grows.
+struct BlockCounter : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            if (outputs[c] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[c], numSamples);
+        blocks.fetch_add (1);
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    std::atomic<int> blocks { 0 };
+};
 
 struct Scope
 {
@@ -58,15 +83,17 @@ TEST (JackAudition, TheHighlightedVoicePlaysOnTheAudioDevicesOwnThread)
         GTEST_SKIP() << "no JACK server can run on this machine (" << why << "); the live path is not tried";
 
     TestSupport::TempFolder files;
+    BlockCounter counter;
     {
         Main main (true);
 
         auto* device = main.deviceManager.getCurrentAudioDevice();
-        ASSERT_NE (device, nullptr) << "the default device did not open: " << main.logView.getText();
+        ASSERT_NE (device, nullptr) << "the default device did not open: " << main.logView.getText() << "\n" << server.report();
         EXPECT_EQ (main.deviceManager.getCurrentAudioDeviceType(), "JACK");
         EXPECT_TRUE (device->isPlaying());
         EXPECT_TRUE (main.logView.getText().startsWith ("Add DX7 .syx banks")) << "no audio line in the log";
         EXPECT_EQ (main.player.getCurrentProcessor(), main.live.get());
+        main.deviceManager.addAudioCallback (&counter);
 
         juce::Array<juce::File> list;
         list.add (TestSupport::writeVoices (files / "held.syx", { sustainedVoice() }));
@@ -74,26 +101,35 @@ TEST (JackAudition, TheHighlightedVoicePlaysOnTheAudioDevicesOwnThread)
         ASSERT_EQ (main.live->layout.name, "HELD SINE");
 
         auto& engine = main.live->engine;
-        EXPECT_TRUE (waitFor ([&] { return engine.display.scopePos.load() != 0; }, 3000))
-            << "the device thread renders the live processor";
+        const auto rendersOnItsOwn = [&]
+        {
+            // More blocks than the scope ring holds, and a ring position seen to move.
+            const int blocks = counter.blocks.load(), pos = engine.display.scopePos.load();
+            const bool going = waitFor ([&] { return counter.blocks.load() > blocks + 8; })
+                            && waitFor ([&] { return engine.display.scopePos.load() != pos; });
+            return ::testing::AssertionResult (going) << "after " << (counter.blocks.load() - blocks)
+                                                      << " device blocks";
+        };
+
+        EXPECT_TRUE (rendersOnItsOwn()) << "the device thread renders the live processor";
         EXPECT_EQ (engine.display.activeVoices.load(), 0);
 
         main.keyboardState.noteOn (1, 60, 0.9f);
-        EXPECT_TRUE (waitFor ([&] { return engine.display.activeVoices.load() > 0; }, 3000))
+        EXPECT_TRUE (waitFor ([&] { return engine.display.activeVoices.load() > 0; }))
             << "the key reached the engine through the player's collector";
-        EXPECT_TRUE (waitFor ([&] { return readScope (engine).peak > 0.01f; }, 3000)) << "the note sounds";
+        EXPECT_TRUE (waitFor ([&] { return readScope (engine).peak > 0.01f; })) << "the note sounds";
 
-        const int before = engine.display.scopePos.load();
-        juce::Thread::sleep (100);
+        EXPECT_TRUE (rendersOnItsOwn()) << "rendering goes on without the message loop";
         const auto held = readScope (engine);
-        EXPECT_NE (engine.display.scopePos.load(), before) << "rendering goes on without the message loop";
         EXPECT_TRUE (held.finite);
         EXPECT_GT (held.peak, 0.01f);
         EXPECT_LT (held.peak, 1.0f);
 
         main.keyboardState.noteOff (1, 60, 0.0f);
-        EXPECT_TRUE (waitFor ([&] { return engine.display.activeVoices.load() == 0; }, 5000))
+        EXPECT_TRUE (waitFor ([&] { return engine.display.activeVoices.load() == 0; }))
             << "the note-off releases the voice";
+
+        main.deviceManager.removeAudioCallback (&counter);
     } // Main detaches the player before its processors go, while the device still runs
 
     server.stop();

@@ -8,6 +8,8 @@
  #include <csignal>
  #include <cstdlib>
  #include <fcntl.h>
+ #include <sys/file.h>
+ #include <sys/prctl.h>
  #include <sys/wait.h>
  #include <unistd.h>
 #endif
@@ -15,7 +17,12 @@
 namespace TestSupport
 {
 /** A private JACK server on the dummy driver (no sound card needed), started for one test and
-    stopped when it goes. JACK clients of this process find it through JACK_DEFAULT_SERVER. */
+    stopped when it goes. JACK clients of this process find it through JACK_DEFAULT_SERVER.
+
+    Only one runs on the machine at a time, whichever test run (or worktree) starts it: the JACK
+    library names a client's sockets in /dev/shm after the client and the user alone, and the
+    framework names every client of its own alike, so two test processes that open clients at
+    the same moment, even on servers of their own, break each other's connection. */
 class JackServer
 {
 public:
@@ -34,6 +41,9 @@ public:
             return false;
         }
 
+        if (! takeMachineLock (why))
+            return false;
+
         name = "voicewell-test-" + juce::String ((int) ::getpid()) + "-" + juce::String (juce::Random().nextInt (1000000));
         ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
         ::setenv ("JACK_NO_START_SERVER", "1", 1);
@@ -44,10 +54,15 @@ public:
         // Everything the child needs is ready before the fork: it only opens, duplicates and execs.
         const std::string program = jackd.toStdString(), server = name.toStdString(),
                           logFile = logPath.getFullPathName().toStdString();
+        const pid_t parent = ::getpid();
 
         pid = ::fork();
         if (pid == 0)
         {
+            // A test process that crashes or is killed takes its server with it.
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit (127);
             const int fd = ::open (logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0)
             {
@@ -62,16 +77,20 @@ public:
         if (pid < 0)
         {
             why = "could not start jackd";
+            releaseMachineLock();
             return false;
         }
 
-        for (int i = 0; i < 100; ++i)
+        // A busy machine can take a while to start a server; a broken one fails or exits early.
+        const auto end = juce::Time::getMillisecondCounterHiRes() + startLimitMs;
+        while (juce::Time::getMillisecondCounterHiRes() < end)
         {
             int status = 0;
             if (::waitpid (pid, &status, WNOHANG) == pid)
             {
                 pid = -1;
                 why = "jackd could not run here: " + log.loadFileAsString().trim().replace ("\n", " / ");
+                stop();
                 return false;
             }
 
@@ -81,7 +100,7 @@ public:
             juce::Thread::sleep (50);
         }
 
-        why = "jackd did not come up within 5 s";
+        why = "jackd did not come up within " + juce::String (startLimitMs / 1000) + " s";
         stop();
         return false;
 #else
@@ -107,10 +126,26 @@ public:
             pid = -1;
         }
         log.deleteFile();
+        releaseMachineLock();
 #endif
     }
 
     const juce::String& serverName() const { return name; }
+
+    /** What the server printed so far, and whether it still runs: for failure messages. */
+    juce::String report()
+    {
+#if JUCE_LINUX
+        int status = 0;
+        const bool running = pid > 0 && ::waitpid (pid, &status, WNOHANG) == 0;
+        if (! running)
+            pid = -1; // reaped, or never started: nothing to stop
+        return juce::String (running ? "jackd runs" : "jackd has ended") + "; its output: "
+             + log.loadFileAsString().trim().replace ("\n", " / ");
+#else
+        return {};
+#endif
+    }
 
 private:
     static juce::String findProgram (const juce::String& program)
@@ -132,6 +167,49 @@ private:
         jack->scanForDevices();
         return ! jack->getDeviceNames (false).isEmpty();
     }
+
+#if JUCE_LINUX
+    // Waits for another test's server to go; the lock goes with the process if it dies.
+    bool takeMachineLock (juce::String& why)
+    {
+        if (lockFd >= 0)
+            return true;
+
+        lockFd = ::open ("/tmp/voicewell-jack-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lockFd < 0)
+        {
+            why = "the lock file /tmp/voicewell-jack-test.lock cannot be opened";
+            return false;
+        }
+
+        const auto end = juce::Time::getMillisecondCounterHiRes() + lockLimitMs;
+        while (::flock (lockFd, LOCK_EX | LOCK_NB) != 0)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+            {
+                releaseMachineLock();
+                why = "another test kept its JACK server for " + juce::String (lockLimitMs / 1000) + " s";
+                return false;
+            }
+            juce::Thread::sleep (50);
+        }
+        return true;
+    }
+
+    void releaseMachineLock()
+    {
+        if (lockFd >= 0)
+        {
+            ::close (lockFd);
+            lockFd = -1;
+        }
+    }
+
+    int lockFd = -1;
+#endif
+
+    static constexpr int startLimitMs = 30000;
+    static constexpr int lockLimitMs = 300000;
 
     juce::String name;
     juce::File log;
