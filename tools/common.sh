@@ -37,13 +37,14 @@ voicewell_install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
-# voicewell_build <folder> <build type> [cmake options...]
+# voicewell_build <folder> <build type> <target, or "all"> [cmake options...]
 voicewell_build() {
     local dir="$VOICEWELL_ROOT/build/$1"
     local type="$2"
-    shift 2
+    local target="$3"
+    shift 3
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$VOICEWELL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" || return 1
     fi
-    cmake --build "$dir" --parallel "$(nproc)" || return 1
+    cmake --build "$dir" --parallel "$(nproc)" --target "$target" || return 1
 }

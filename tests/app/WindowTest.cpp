@@ -7,7 +7,7 @@ namespace
 {
 /** The application object as the program makes it, without the program's message loop. Each
     test is a process of its own, and asking the application to quit ends that loop for good. */
-class Application : public ::testing::Test
+class ApplicationWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<VoicewellApp> app;
 };
 
-TEST_F (Application, TheWindowOpensTitledVoicewellAt1180By860AndQuitsOnItsCloseButton)
+TEST_F (ApplicationWindow, TheWindowOpensTitledVoicewellAt1180By860AndQuitsOnItsCloseButton)
 {
     EXPECT_EQ (app->getApplicationName(), "Voicewell");
     EXPECT_EQ (app->getApplicationVersion(), "0.2.0");
@@ -64,7 +64,7 @@ TEST_F (Application, TheWindowOpensTitledVoicewellAt1180By860AndQuitsOnItsCloseB
     EXPECT_EQ (app->getWindow(), nullptr);
 }
 
-TEST_F (Application, ArgumentsWithoutASnapshotPathOpenTheWindowAndLoadNothing)
+TEST_F (ApplicationWindow, ArgumentsWithoutASnapshotPathOpenTheWindowAndLoadNothing)
 {
     for (const auto* commandLine : { "bank.syx --other", "--snapshot", "\"--snapshot\" out.png" })
     {
