@@ -10,7 +10,8 @@
     goes to the trash first; when it cannot, nothing is written.
 
     Returns the log lines, starting with "Exporting <n> voices as DX7 sysex into <path>" and
-    ending with "Done." or with how many files failed; empty when there are no voices. */
+    ending with "Done." or with how many files failed; only the reason when the earlier folder
+    stays; empty when there are no voices. */
 juce::StringArray exportSysex (const std::vector<DX::Voice>& voices, const juce::File& folder,
                                const juce::String& base, bool singles);
 

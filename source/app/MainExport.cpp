@@ -21,8 +21,7 @@ std::vector<DX::Voice> Main::tickedVoices() const
 
 juce::Array<juce::File> Main::sysexTargets() const
 {
-    const int t = (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.ticked; });
-    return ::sysexTargets (t, outputFolder, base(), singleVoicesToggle.getToggleState());
+    return ::sysexTargets (tickedCount(), outputFolder, base(), singleVoicesToggle.getToggleState());
 }
 
 void Main::confirmThen (const juce::Array<juce::File>& targets, std::function<void()> then)
@@ -88,8 +87,7 @@ void Main::showOutputFolder()
 //==============================================================================
 juce::Array<juce::File> Main::orbTargets() const
 {
-    const int t = (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.ticked; });
-    return orbExportTargets (t, bankSize(), outputFolder, base(), singlePatchesToggle.getToggleState());
+    return orbExportTargets (tickedCount(), bankSize(), outputFolder, base(), singlePatchesToggle.getToggleState());
 }
 
 void Main::startOrb()
