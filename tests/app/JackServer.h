@@ -175,10 +175,13 @@ private:
         if (lockFd >= 0)
             return true;
 
-        lockFd = ::open ("/tmp/voicewell-jack-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Read-only and created only when missing, so that any user's test can lock it.
+        lockFd = ::open (lockPath, O_RDONLY | O_CLOEXEC);
+        if (lockFd < 0)
+            lockFd = ::open (lockPath, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
         if (lockFd < 0)
         {
-            why = "the lock file /tmp/voicewell-jack-test.lock cannot be opened";
+            why = juce::String ("the lock file ") + lockPath + " cannot be opened";
             return false;
         }
 
@@ -205,6 +208,7 @@ private:
         }
     }
 
+    static constexpr const char* lockPath = "/tmp/voicewell-jack-test.lock";
     int lockFd = -1;
 #endif
 
