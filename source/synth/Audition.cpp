@@ -45,7 +45,15 @@ AuditionResult OrbalinProcessor::audition (const std::vector<int>& notes, double
             for (const int note : notes)
                 privateEngine->noteOff (note);
 
+        // The engine never lets a value that is not a finite number out, but it counts each one it caught.
+        const auto caughtBefore = privateEngine->nonFiniteCount();
         privateEngine->render (left.data(), right.data(), auditionBlock, snapshot, *routing);
+        if (privateEngine->nonFiniteCount() != caughtBefore)
+        {
+            result.peak = peak;
+            result.ok = false;
+            return result;
+        }
 
         // Only the requested samples are measured; the rest of the last block is not.
         const int count = (int) std::min<juce::int64> (auditionBlock, total - start);

@@ -172,6 +172,10 @@ public:
 
     int activeVoices() const noexcept;
 
+    /** How often a value that was not a finite number was caught and cleared: a voice cut, effect
+        state cleared, an output sample silenced. It only grows; owners compare it across renders. */
+    uint32_t nonFiniteCount() const noexcept { return nonFinite; }
+
     /** Reseeds the engine's only noise source, for reproducible renders. */
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
@@ -243,7 +247,8 @@ private:
     void control (const Settings&, const Routing&);
     void publish (const Settings&, bool pathRuns, float kx, float ky);
     void renderGroup (Voice* const* group, int n, int start, int count, const Settings&, const Routing&);
-    void masterStage (float* left, float* right, int start, int count, const Settings&) noexcept;
+    /** True when a sample that was not a finite number had to be silenced. */
+    bool masterStage (float* left, float* right, int start, int count, const Settings&) noexcept;
 
     // Operators and per-voice modulation (EngineOperators.cpp)
     void advanceLfo (Voice&, const Settings&, float dt) noexcept;
@@ -287,5 +292,6 @@ private:
     bool rendering = false; // the plan holds for the settings and routing in use
     Scratch scratch;
     bool shortcuts = true;
+    uint32_t nonFinite = 0;
 };
 } // namespace Orb

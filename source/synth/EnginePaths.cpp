@@ -448,7 +448,8 @@ void Engine::controlPath (const PathSettings& ps, const PathCoefs& coefs, PathSt
     {
         p.keyVowelFc = fc;
         p.keyVowelR = r;
-        const float position = juce::jlimit (0.0f, 4.0f, std::log (fc / 40.0f) / 5.857933f * 4.0f);
+        // fmax and fmin take a NaN to a bound, so the table index stays inside the table whatever the settings hold.
+        const float position = std::fmin (std::fmax (std::log (fc / 40.0f) / 5.857933f * 4.0f, 0.0f), 4.0f);
         const int i = std::min ((int) position, 3);
         const float t = position - (float) i;
         const float k = 2.0f - 2.0f * std::min (0.27f * r + 0.7f, 0.96f);

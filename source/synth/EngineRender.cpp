@@ -1,7 +1,9 @@
 #include "synth/Engine.h"
+#include "synth/Vocabulary.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Orb
 {
@@ -15,6 +17,38 @@ constexpr int groupSize = ORB_GROUP;
 inline float noteFrequency (int note, float bend) noexcept
 {
     return (float) (440.0 * std::exp2 ((note - 69 + (double) bend) / 12.0));
+}
+
+/** Replaces every sample that is not a finite number with 0; true when there was one. */
+bool silenceNonFinite (float* x, int n) noexcept
+{
+    // An all-ones exponent carries into bit 31: integer work only, so the scan vectorises.
+    uint32_t carry = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, x + i, sizeof (bits));
+        carry |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    if ((carry & 0x80000000u) == 0)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (x[i]))
+            x[i] = 0.0f;
+    return true;
+}
+
+/** Whether every operator and path output and morph weight of a voice is a finite number (x * 0 is 0 only for those). */
+bool outputsFinite (const Engine::Voice& v) noexcept
+{
+    float zero = 0.0f;
+    for (const float o : v.out)
+        zero += o * 0.0f;
+    for (const auto& p : v.paths)
+        zero += p.out * 0.0f;
+    for (const float w : v.weights)
+        zero += w * 0.0f;
+    return zero == 0.0f;
 }
 } // namespace
 
@@ -99,6 +133,11 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
                 ringDry[i] = std::min (2.0f * (1.0f - ringMix), 1.0f);
                 ringOver[i] = std::max (2.0f * ringMix - 1.0f, 0.0f);
             }
+            if (! std::isfinite (ringMix))
+            {
+                ringMix = 0.5f;
+                ++nonFinite;
+            }
 
             Voice* group[maxLanes];
             int n = 0;
@@ -119,15 +158,34 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
             j += count;
         }
 
+        bool effects[numPaths];
         for (int p = 0; p < numPaths; ++p)
         {
             float* const l = buses.data() + (size_t) p * (size_t) busLen;
             float* const r = buses.data() + (size_t) (p + numPaths) * (size_t) busLen;
+            effects[p] = false;
+            for (int s = 0; s < 4; ++s)
+                effects[p] = effects[p] || settings.fx[p * 4 + s].type != FxType::None;
+
+            // No effect state ever takes in a value that is not a finite number.
+            if (effects[p] && (silenceNonFinite (l, chunk) | silenceNonFinite (r, chunk)))
+                ++nonFinite;
             for (int s = 0; s < 4; ++s)
                 fx[p][s].process (l, r, chunk, settings.fx[p * 4 + s]);
         }
 
-        masterStage (left + done, right + done, 0, chunk, settings);
+        if (masterStage (left + done, right + done, 0, chunk, settings))
+        {
+            // Something gave out a value that is not a finite number: the effect chains it came through start afresh.
+            for (int p = 0; p < numPaths; ++p)
+            {
+                float* const l = buses.data() + (size_t) p * (size_t) busLen;
+                float* const r = buses.data() + (size_t) (p + numPaths) * (size_t) busLen;
+                if (effects[p] && (silenceNonFinite (l, chunk) | silenceNonFinite (r, chunk)))
+                    for (auto& slot : fx[p])
+                        slot.resetFor (slot.getCurrentType());
+            }
+        }
         done += chunk;
     }
 
@@ -147,8 +205,9 @@ void Engine::renderGroup (Voice* const* group, int n, int start, int count, cons
     runPaths (group, n, start, count, settings, routing, pathIn);
 }
 
-void Engine::masterStage (float* left, float* right, int start, int count, const Settings& settings) noexcept
+bool Engine::masterStage (float* left, float* right, int start, int count, const Settings& settings) noexcept
 {
+    bool caught = false;
     const float g = 3.0f * settings.master;
     const float* bus[8];
     for (int b = 0; b < 8; ++b)
@@ -163,6 +222,15 @@ void Engine::masterStage (float* left, float* right, int start, int count, const
             const float* const* in = bus + c * numPaths;
             const float x = g * (in[0][j] + in[1][j] + in[2][j] + in[3][j]);
             const float y = dcCoef[c] * dcY1[c] + x - dcX1[c];
+            if (! std::isfinite (y))
+            {
+                // Never latched: the sample is silent and the blocker starts afresh.
+                dcX1[c] = 0.0f;
+                dcY1[c] = 0.0f;
+                out[c] = 0.0f;
+                caught = true;
+                continue;
+            }
             dcX1[c] = x;
             dcY1[c] = y;
             out[c] = fastTanh (y) * 0.89f;
@@ -173,6 +241,9 @@ void Engine::masterStage (float* left, float* right, int start, int count, const
         pos = (pos + 1) & (scopeSize - 1);
     }
     display.scopePos.store (pos, std::memory_order_relaxed);
+    if (caught)
+        ++nonFinite;
+    return caught;
 }
 
 void Engine::control (const Settings& settings, const Routing& routing)
@@ -205,6 +276,14 @@ void Engine::control (const Settings& settings, const Routing& routing)
     {
         if (! v.active)
             continue;
+
+        if (! outputsFinite (v))
+        {
+            // A voice whose state went to values that are not finite numbers is cut and starts afresh.
+            resetVoice (v);
+            ++nonFinite;
+            continue;
+        }
 
         if (! shortcuts || v.note != v.keyNote || bend != v.keyBend)
         {

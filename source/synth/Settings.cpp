@@ -54,47 +54,62 @@ enum MatrixLfoParam { lWave, lRate, lSync, lDiv, lFeel, lDelay, lKs, lPmd, lAmd,
 const char* const mlfoNames[13] = { "wave", "rate", "sync", "div",  "feel", "delay", "ks",
                                     "pmd",  "amd",  "wpmd", "wamd", "apmd", "aamd" };
 
-// An unbound value leaves its member as it is.
-inline void plain (Ref r, float& out)
+// A value that is not a finite number reads as the parameter's default.
+inline float valueOf (const Ref& r)
 {
-    if (r != nullptr)
-        out = r->load (std::memory_order_relaxed);
+    const float v = r.raw->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : r.fallback;
+}
+
+// An unbound value leaves its member as it is.
+inline void plain (const Ref& r, float& out)
+{
+    if (r.raw != nullptr)
+        out = valueOf (r);
 }
 
 inline int nearest (float v) { return (int) std::lrint (v); } // halves to even
 
-inline void index (Ref r, int& out)
+inline void index (const Ref& r, int& out)
 {
-    if (r != nullptr)
-        out = nearest (r->load (std::memory_order_relaxed));
+    if (r.raw != nullptr)
+        out = nearest (valueOf (r));
 }
 
-inline void toggle (Ref r, bool& out)
+inline void toggle (const Ref& r, bool& out)
 {
-    if (r != nullptr)
-        out = r->load (std::memory_order_relaxed) > 0.5f;
+    if (r.raw != nullptr)
+        out = valueOf (r) > 0.5f;
 }
 
-inline void isIndex (Ref r, int value, bool& out)
+inline void isIndex (const Ref& r, int value, bool& out)
 {
-    if (r != nullptr)
-        out = nearest (r->load (std::memory_order_relaxed)) == value;
+    if (r.raw != nullptr)
+        out = nearest (valueOf (r)) == value;
 }
 
 /** The rounded index clamped to a table of n entries, or -1 when unbound. */
-inline int entry (Ref r, int n)
+inline int entry (const Ref& r, int n)
 {
-    if (r == nullptr)
+    if (r.raw == nullptr)
         return -1;
-    return juce::jlimit (0, n - 1, nearest (r->load (std::memory_order_relaxed)));
+    return juce::jlimit (0, n - 1, nearest (valueOf (r)));
 }
 
-inline void beats (Ref div, Ref feel, float& out)
+inline void beats (const Ref& div, const Ref& feel, float& out)
 {
     const int d = entry (div, numDivisions);
     const int f = entry (feel, numFeels);
     if (d >= 0 && f >= 0)
         out = divisions[d].beats * feels[f].beats;
+}
+Ref bound (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    Ref r;
+    r.raw = state.getRawParameterValue (id);
+    if (auto* p = state.getParameter (id))
+        r.fallback = p->convertFrom0to1 (p->getDefaultValue());
+    return r;
 }
 } // namespace
 
@@ -102,14 +117,14 @@ void ParamReader::bind (juce::AudioProcessorValueTreeState& state)
 {
     for (int d = 0; d < 8; ++d)
         for (int k = 0; k < numOpParams; ++k)
-            def[(size_t) d][(size_t) k] = state.getRawParameterValue (ParamId::op (d, opParamNames[k]));
+            def[(size_t) d][(size_t) k] = bound (state, ParamId::op (d, opParamNames[k]));
 
     for (int i = 0; i < 16; ++i)
         for (int k = 0; k < 3; ++k)
-            inst[(size_t) i][(size_t) k] = state.getRawParameterValue (ParamId::inst (i, instNames[k]));
+            inst[(size_t) i][(size_t) k] = bound (state, ParamId::inst (i, instNames[k]));
 
     for (int k = 0; k < 32; ++k)
-        link[(size_t) k] = state.getRawParameterValue (ParamId::link (k));
+        link[(size_t) k] = bound (state, ParamId::link (k));
 
     for (int p = 0; p < 5; ++p)
         bindPath (state, p, path[(size_t) p]);
@@ -117,24 +132,24 @@ void ParamReader::bind (juce::AudioProcessorValueTreeState& state)
     for (int p = 0; p < 4; ++p)
         for (int s = 0; s < 4; ++s)
             for (int k = 0; k < 8; ++k)
-                fx[(size_t) (p * 4 + s)][(size_t) k] = state.getRawParameterValue (ParamId::fx (p, s, fxNames[k]));
+                fx[(size_t) (p * 4 + s)][(size_t) k] = bound (state, ParamId::fx (p, s, fxNames[k]));
 
     for (int k = 0; k < 12; ++k)
-        ring[(size_t) k] = state.getRawParameterValue (ParamId::ring (ringNames[k]));
+        ring[(size_t) k] = bound (state, ParamId::ring (ringNames[k]));
     for (int k = 0; k < 18; ++k)
-        morph[(size_t) k] = state.getRawParameterValue (ParamId::morph (morphNames[k]));
+        morph[(size_t) k] = bound (state, ParamId::morph (morphNames[k]));
     for (int k = 0; k < 13; ++k)
-        mlfo[(size_t) k] = state.getRawParameterValue (ParamId::mlfo (mlfoNames[k]));
+        mlfo[(size_t) k] = bound (state, ParamId::mlfo (mlfoNames[k]));
 
-    master = state.getRawParameterValue ("master");
-    bend = state.getRawParameterValue ("bend");
+    master = bound (state, "master");
+    bend = bound (state, "bend");
 
     delayTimes(); // built here, so that no read on the audio thread has to build it
 }
 
 void ParamReader::bindPath (juce::AudioProcessorValueTreeState& state, int p, PathRefs& refs)
 {
-    const auto get = [&state, p] (const juce::String& name) { return state.getRawParameterValue (ParamId::path (p, name)); };
+    const auto get = [&state, p] (const juce::String& name) { return bound (state, ParamId::path (p, name)); };
 
     refs.level = get ("level");
     refs.pan = get ("pan");

@@ -170,20 +170,26 @@ struct Settings
 class ParamReader
 {
 public:
-    using Ref = std::atomic<float>*;
+    /** One bound parameter: its raw value, and its default plain value, which is read in place of a
+        raw value that is not a finite number (a host may write anything). */
+    struct Ref
+    {
+        std::atomic<float>* raw = nullptr;
+        float fallback = 0.0f;
+    };
 
     /** The 32 values of one output path: 16 path values, then LFO 1's eight and LFO 2's eight. */
     struct PathRefs
     {
-        Ref level = nullptr, pan = nullptr, drive = nullptr, ft = nullptr;
-        Ref cut = nullptr, res = nullptr, kt = nullptr, fenv = nullptr;
-        Ref fa = nullptr, fd = nullptr, fs = nullptr, fr = nullptr;
-        Ref aa = nullptr, ad = nullptr, as = nullptr, ar = nullptr;
+        Ref level, pan, drive, ft;
+        Ref cut, res, kt, fenv;
+        Ref fa, fd, fs, fr;
+        Ref aa, ad, as, ar;
 
         struct Lfo
         {
-            Ref shape = nullptr, sync = nullptr, rate = nullptr, div = nullptr;
-            Ref feel = nullptr, ks = nullptr, dest = nullptr, amt = nullptr;
+            Ref shape, sync, rate, div;
+            Ref feel, ks, dest, amt;
         };
         std::array<Lfo, 2> lfo {};
     };
@@ -208,7 +214,7 @@ private:
     std::array<Ref, 12> ring {};
     std::array<Ref, 18> morph {};
     std::array<Ref, 13> mlfo {};
-    Ref master = nullptr;
-    Ref bend = nullptr;
+    Ref master;
+    Ref bend;
 };
 } // namespace Orb

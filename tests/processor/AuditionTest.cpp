@@ -2,6 +2,8 @@
 
 #include "ProcessorHelpers.h"
 
+#include <limits>
+
 using namespace ProcessorTest;
 
 TEST (Audition, ALoneSineMeasuresItsLoudnessAndPitch)
@@ -87,6 +89,68 @@ TEST (Audition, ANonFinitePatchGivesFiniteFigures)
         EXPECT_EQ (r.dc, 0.0f);
         EXPECT_EQ (r.brightnessHz, 0.0f);
     }
+}
+
+TEST (Audition, AParameterAHostSetToNaNPlaysAsItsDefault)
+{
+    // "Init Morph" turns path B's cutoff into a vowel position: a NaN there once read outside the vowel table.
+    // (Choices and switches cannot hold a NaN: the framework stores a whole index.)
+    const int patch = Orb::Factory::indexOf ("Init Morph");
+    OrbalinProcessor poisoned, reference;
+    for (auto* p : { &poisoned, &reference })
+        p->selectPatch (patch);
+    for (const char* id : { "B_cut", "A_level", "op2_a", "in1_trim", "mo_x", "ln3", "A_fx1_p1", "rp_res" })
+    {
+        auto* bad = poisoned.params.getParameter (id);
+        bad->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        auto* good = reference.params.getParameter (id);
+        good->setValueNotifyingHost (good->getDefaultValue());
+    }
+
+    const auto a = poisoned.audition ({ 48, 60, 64 }, 0.5, 0.3);
+    const auto b = reference.audition ({ 48, 60, 64 }, 0.5, 0.3);
+    EXPECT_TRUE (a.ok);
+    EXPECT_GT (a.rms, 0.0f);
+    EXPECT_EQ (a.rms, b.rms);
+    EXPECT_EQ (a.peak, b.peak);
+    EXPECT_EQ (a.brightnessHz, b.brightnessHz);
+
+    poisoned.prepareToPlay (48000.0, 512);
+    poisoned.timerCallback();
+    auto out = render (poisoned, 512, single (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    for (int i = 0; i < 40; ++i)
+        out = render (poisoned, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (c, i)));
+    EXPECT_GT (peakOf (out, 0), 0.0f);
+}
+
+TEST (Audition, APatchThatGoesNonFiniteInsideIsReportedNotHidden)
+{
+    // Morph points are written into the layout directly (as the editor does); a NaN one sends the
+    // voices' morph weights to NaN. The engine cuts those voices rather than letting the value out.
+    OrbalinProcessor p;
+    loneSine (p);
+    const auto before = p.audition ({ 60 }, 0.2, 0.1);
+    ASSERT_TRUE (before.ok);
+
+    p.setParam (Orb::ParamId::morph ("pon"), 1.0f);
+    p.setParam (Orb::ParamId::morph ("pmode"), 1.0f);
+    p.layout.points = { { 0.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f }, { 0.5f, 0.5f, 0.5f } };
+    const auto r = p.audition ({ 60, 64 }, 0.5, 0.5);
+    EXPECT_FALSE (r.ok);
+    EXPECT_EQ (r.rms, 0.0f);
+    EXPECT_EQ (r.dc, 0.0f);
+    EXPECT_EQ (r.brightnessHz, 0.0f);
+    EXPECT_TRUE (std::isfinite (r.peak));
+    EXPECT_LE (r.peak, 0.89f);
+
+    // The next audition of a sound patch starts clean.
+    p.layout.points.clear();
+    const auto after = p.audition ({ 60 }, 0.2, 0.1);
+    EXPECT_TRUE (after.ok);
+    EXPECT_EQ (after.rms, before.rms);
 }
 
 TEST (Audition, LeavesTheLiveEngineAndRoutingsAlone)

@@ -1,10 +1,12 @@
 // Faults the engine must not have: voices held forever by a ring modulator that is not live,
-// notes fading in under a ring mix they never use, phase reduced toward zero, and voices cut
-// by all-notes-off that come back with their old state.
+// notes fading in under a ring mix they never use, phase reduced toward zero, voices cut
+// by all-notes-off that come back with their old state, and values that are not numbers latching.
 
 #include "EngineTestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace EngineTest;
 
@@ -162,4 +164,64 @@ TEST (EngineMends, after_all_notes_off_only_effect_tails_sound)
     // Without effects only the master stage's DC blocker settles (a 5 Hz high-pass).
     EXPECT_LT (rms (without.left, at + 24000, 24000), 1.0e-6f);
     EXPECT_GT (rms (withDelay.left, at + 24000, 24000), 1.0e-4f);
+}
+
+TEST (EngineMends, a_value_that_is_not_a_number_never_latches_in_voices_effects_or_the_master_stage)
+{
+    // Each case poisons one setting for a while (a filter cutoff, a reverb knob, the morph pad),
+    // then puts it back: the output must stay finite and bounded throughout, fall back to exact silence
+    // (not a latched offset) once nothing sounds, and the next note must play.
+    struct Case
+    {
+        const char* name;
+        void (*poison) (Orb::Settings&, float);
+    };
+    const Case cases[] = {
+        { "path cutoff", [] (Orb::Settings& s, float v) { s.path[0].cut = v; } },
+        { "reverb damping", [] (Orb::Settings& s, float v) { s.fx[1].p2 = v; } },
+        { "delay feedback", [] (Orb::Settings& s, float v) { s.fx[2].p2 = v; } },
+        { "morph pad", [] (Orb::Settings& s, float v) { s.morph.x = v; } },
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& c : cases)
+    {
+        Patch patch;
+        patch.op (0, 0);
+        patch.path (0).ft = Orb::LowPass;
+        patch.path (0).cut = 2000.0f;
+        patch.settings.fx[0] = { Orb::Chorus, 0.3f, 0.5f, 0.5f, 0.5f, 0.3f };
+        patch.settings.fx[1] = { Orb::Reverb, 0.3f, 0.3f, 0.5f, 0.5f, 0.3f };
+        patch.settings.fx[2] = { Orb::Delay, 0.5f, 0.5f, 0.5f, 0.5f, 0.05f };
+        patch.settings.master = 0.5f;
+        patch.compile();
+        const auto clean = patch.settings;
+        Rig rig;
+
+        rig.play (patch, 60);
+        rig.render (patch, 4800);
+        c.poison (patch.settings, nan);
+        rig.render (patch, 4800);
+        patch.settings = clean;
+        rig->noteOff (60);
+        rig.render (patch, 48000 * 4); // the reverb and the delay's repeats die away
+        const auto caught = rig->nonFiniteCount();
+        EXPECT_GT (caught, 0u) << c.name;
+
+        for (size_t i = 0; i < rig.left.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (rig.left[i]) && std::isfinite (rig.right[i])) << c.name << " at " << i;
+            ASSERT_LE (std::max (std::fabs (rig.left[i]), std::fabs (rig.right[i])), 0.89f) << c.name << " at " << i;
+        }
+        const auto tail = rig.left.size() - 4800;
+        EXPECT_LT (peak (rig.left, tail), 1.0e-5f) << c.name << ": the output latched";
+        EXPECT_LT (peak (rig.right, tail), 1.0e-5f) << c.name;
+
+        const auto start = rig.render (patch, 4800);
+        EXPECT_LT (peak (rig.left, start), 1.0e-5f) << c.name;
+        rig.play (patch, 60);
+        const auto again = rig.render (patch, 9600);
+        EXPECT_GT (rms (rig.left, again), 0.01f) << c.name << ": a new note no longer plays";
+        EXPECT_EQ (rig->nonFiniteCount(), caught) << c.name << ": a value that is not finite is still there";
+    }
 }

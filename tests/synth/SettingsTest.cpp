@@ -245,6 +245,52 @@ TEST_F (Reader, TableIndicesAreClampedAndPlainIndicesAreNot)
     EXPECT_EQ (s.def[2].wave, 4);
 }
 
+TEST_F (Reader, ARawValueThatIsNotAFiniteNumberReadsAsTheParametersDefault)
+{
+    // A host may write anything into a parameter; whatever the member's conversion, it gets the default.
+    // The parameters are first moved away from their defaults, so a reader that kept the last value fails.
+    struct Case
+    {
+        const char* id;
+        float moved;
+        float (*member) (const Orb::Settings&);
+    };
+    const Case cases[] = {
+        { "B_cut", 500.0f, [] (const Orb::Settings& s) { return s.path[1].cut; } },
+        { "op1_wave", 9.0f, [] (const Orb::Settings& s) { return (float) s.def[0].wave; } },
+        { "op2_ratio", 12.0f, [] (const Orb::Settings& s) { return s.def[1].ratio; } },
+        { "in3_rmul", 4.0f, [] (const Orb::Settings& s) { return s.inst[2].rmul; } },
+        { "ln5", 0.9f, [] (const Orb::Settings& s) { return s.link[4]; } },
+        { "A_fx1_stime", 2.0f, [] (const Orb::Settings& s) { return s.fx[0].seconds; } },
+        { "B_fx1_sync", 0.0f, [] (const Orb::Settings& s) { return s.fx[4].seconds; } },
+        { "C_l2_rate", 7.0f, [] (const Orb::Settings& s) { return s.path[2].lfo[1].rate; } },
+        { "rp_ft", 4.0f, [] (const Orb::Settings& s) { return (float) s.ringPath.ft; } },
+        { "rm_on", 0.0f, [] (const Orb::Settings& s) { return (float) s.ring.on; } },
+        { "rm_tapA", 1.0f, [] (const Orb::Settings& s) { return (float) s.ring.tapA; } },
+        { "mo_x", 0.9f, [] (const Orb::Settings& s) { return s.morph.x; } },
+        { "mo_div", 2.0f, [] (const Orb::Settings& s) { return s.morph.beats; } },
+        { "ml_feel", 2.0f, [] (const Orb::Settings& s) { return s.mlfo.beats; } },
+        { "master", 0.2f, [] (const Orb::Settings& s) { return s.master; } },
+    };
+    const auto defaults = readNow();
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        for (const auto& c : cases)
+            processor.set (c.id, c.moved);
+        const auto moved = readNow();
+        for (const auto& c : cases)
+        {
+            ASSERT_NE (c.member (moved), c.member (defaults)) << c.id;
+            raw (c.id, bad);
+        }
+        const auto s = readNow();
+        for (const auto& c : cases)
+            EXPECT_EQ (c.member (s), c.member (defaults)) << c.id << " = " << bad;
+    }
+}
+
 TEST (ReaderUnbound, ReadLeavesTheSnapshotAlone)
 {
     const Orb::ParamReader reader;
