@@ -1,0 +1,149 @@
+// One offline audition, case by case, for profiling; and every figure of a set of auditions in exact form,
+// to compare two builds bit for bit.
+// Usage: bench_audition [six|six-fx|silent|morph [runs]]   or   bench_audition figures [bank.syx]
+#include "dx7/DX7.h"
+#include "dx7/DX7Convert.h"
+#include "synth/Factory.h"
+#include "synth/ParamId.h"
+#include "synth/PluginProcessor.h"
+#include "synth/Randomise.h"
+#include "synth/Vocabulary.h"
+#include "synth/WaveBank.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double msSince (Clock::time_point start) { return std::chrono::duration<double, std::milli> (Clock::now() - start).count(); }
+
+/** Six operators stacked in pairs into path A, as bench_processor's audition patch. */
+void sixOperatorPatch (OrbalinProcessor& p, bool effects)
+{
+    p.resetAllParams();
+    p.layout = Orb::Layout();
+    p.layout.name = "Six";
+    Orb::Builder b (p);
+
+    const float ratios[] = { 1, 2, 1, 3, 1, 7 };
+    for (int op = 0; op < 6; ++op)
+        b.def (op, 0, ratios[op], op % 2 == 0 ? 0.8f : 0.6f, 0.5f, 0.002f, 1.5f, 0.6f, 0.8f);
+
+    int slot[6];
+    for (int op = 0; op < 6; ++op)
+        slot[op] = b.inst (op, op, op % 2 == 0 ? 5 : 3, op % 2 == 0 ? 0 : -1);
+
+    for (int op = 1; op < 6; op += 2)
+        p.connect (slot[op], slot[op - 1]);
+    p.connect (slot[5], slot[5]);
+    p.connect (slot[3], slot[4]);
+
+    b.filt (0, Orb::LowPass, 8000, 0.1f, 0.5f, 0, 0.005f, 0.5f, 0.5f, 0.5f);
+    b.amp (0, 0.002f, 2, 0.8f, 0.8f);
+    if (effects)
+    {
+        b.fx (0, 0, Orb::Chorus, 0.2f, 0.25f, 0.4f, 0.9f, -1);
+        b.fx (0, 1, Orb::Reverb, 0.15f, 0.6f, 0.5f, 0.8f, -1);
+    }
+    p.setParam (Orb::ParamId::ring ("on"), 0);
+    p.setParam (Orb::ParamId::morph ("pon"), 0);
+    p.setParam (Orb::ParamId::morph ("x"), 0);
+    p.setParam (Orb::ParamId::morph ("y"), 0);
+    p.layoutChanged();
+}
+
+void printExact (const char* what, const AuditionResult& r)
+{
+    std::printf ("%-28s rms %a peak %a dc %a bright %a ok %d\n", what, (double) r.rms, (double) r.peak, (double) r.dc,
+                 (double) r.brightnessHz, (int) r.ok);
+}
+
+int figures (const char* bankPath)
+{
+    OrbalinProcessor p;
+    const std::vector<int> chord { 48, 55, 60, 64 };
+
+    sixOperatorPatch (p, false);
+    printExact ("six", p.audition (chord, 1.5, 1.0));
+    sixOperatorPatch (p, true);
+    printExact ("six-fx", p.audition (chord, 1.5, 1.0));
+    printExact ("six-fx again", p.audition (chord, 1.5, 1.0));
+    printExact ("six-fx no notes", p.audition ({}, 1.0, 1.0));
+
+    for (int i = 0; i < Orb::Factory::count(); ++i)
+    {
+        p.selectPatch (i);
+        printExact (Orb::Factory::name (i).toRawUTF8(), p.audition (chord, 1.5, 1.0));
+        printExact ("  short, one note", p.audition ({ 60 }, 0.1, 0.3));
+    }
+
+    if (bankPath != nullptr)
+    {
+        juce::String error;
+        const auto voices = DX::read (juce::File (juce::String (bankPath)), error);
+        for (const auto& v : voices)
+            for (const auto options : { DX::Options { false, true }, DX::Options { true, true } })
+            {
+                DX::convert (v, p, options);
+                const auto r = p.audition (chord, 1.5, 1.0);
+                printExact ((v.name + (options.effects ? " fx" : "")).toRawUTF8(), r);
+                std::printf ("  master %a\n", (double) p.getParam ("master"));
+            }
+    }
+
+    for (int c = 0; c < Orb::Randomise::numCharacters; ++c)
+        for (int seed = 1; seed <= 3; ++seed)
+        {
+            juce::Random random (seed);
+            Orb::Randomise::generate (p, (Orb::Randomise::Character) c, Orb::Randomise::partEverything, random);
+            std::printf ("generated %d/%d %s next %d\n", c, seed, p.layout.name.toRawUTF8(), random.nextInt());
+            printExact ("  audition", p.audition (chord, 1.5, 1.0));
+            Orb::Randomise::vary (p, 0.3f, random);
+            std::printf ("  varied next %d\n", random.nextInt());
+            printExact ("  audition", p.audition (chord, 1.5, 1.0));
+        }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Orb::OpWaveBank::get();
+
+    const char* what = argc > 1 ? argv[1] : "six";
+    if (std::strcmp (what, "figures") == 0)
+        return figures (argc > 2 ? argv[2] : nullptr);
+
+    const int runs = argc > 2 ? std::max (1, std::atoi (argv[2])) : 20;
+    OrbalinProcessor p;
+    std::vector<int> chord { 48, 55, 60, 64 };
+
+    if (std::strcmp (what, "morph") == 0)
+        p.selectPatch (Orb::Factory::indexOf ("Init Morph"));
+    else
+        sixOperatorPatch (p, std::strcmp (what, "six-fx") == 0);
+    if (std::strcmp (what, "silent") == 0)
+        chord.clear();
+
+    double best = 1e30, total = 0;
+    AuditionResult r;
+    for (int i = 0; i < runs; ++i)
+    {
+        const auto start = Clock::now();
+        r = p.audition (chord, 1.5, 1.0);
+        const double ms = msSince (start);
+        best = std::min (best, ms);
+        total += ms;
+    }
+    std::printf ("audition %s, 1.5 s + 1 s: best %.3f ms, mean %.3f ms (%d runs)\n", what, best, total / runs, runs);
+    printExact (what, r);
+    return 0;
+}
