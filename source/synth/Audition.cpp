@@ -2,6 +2,7 @@
 
 #include "synth/PluginProcessor.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -17,17 +18,25 @@ AuditionResult OrbalinProcessor::audition (const std::vector<int>& notes, double
     juce::ScopedNoDenormals noDenormals;
     AuditionResult result;
 
-    auto privateEngine = std::make_unique<Orb::Engine>();
+    // One private engine per processor, made on first use; reset, it is exactly a new one.
+    if (auditionEngine == nullptr)
+    {
+        auditionEngine = std::make_unique<Orb::Engine>();
+        auditionEngine->prepare (auditionRate, auditionBlock);
+    }
+    else
+    {
+        auditionEngine->reset();
+    }
+    auto& privateEngine = auditionEngine;
     privateEngine->setSeed (auditionSeed);
-    privateEngine->prepare (auditionRate, auditionBlock);
 
     Orb::Settings snapshot;
     reader.read (snapshot);
 
     const auto routing = layout.compile();
 
-    std::vector<float> left ((size_t) auditionBlock, 0.0f);
-    std::vector<float> right ((size_t) auditionBlock, 0.0f);
+    std::array<float, auditionBlock> left {}, right {};
 
     for (const int note : notes)
         privateEngine->noteOn (note, 0.8f, snapshot, *routing);

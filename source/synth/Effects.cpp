@@ -97,8 +97,6 @@ void FxSlot::resetFor (int type)
 
     onePole = {};
 
-    clear (chorusLeft);
-    clear (chorusRight);
     chorusWrite = 0;
     chorusSweep = 0.0;
     chorusJitter = 0.0;
@@ -107,8 +105,6 @@ void FxSlot::resetFor (int type)
     phaserPhase = 0.0;
     phaserFeedback = {};
 
-    clear (delayLeft);
-    clear (delayRight);
     delayWrite = 0;
     delaySmoothed = 0.0;
 
@@ -120,19 +116,39 @@ void FxSlot::resetFor (int type)
     for (int k = 0; k < 8; ++k)
     {
         auto& line = lines[(size_t) k];
-        clear (line.buffer);
         line.loss = 0.0f;
         line.modCos = std::cos (0.7f * (float) k);
         line.modSin = std::sin (0.7f * (float) k);
-        clear (allPasses[(size_t) k].buffer);
         allPasses[(size_t) k].index = 0;
     }
-    clear (preLeft);
-    clear (preRight);
     reverbCounter = 0;
     sizeSmoothed = 0.0f;
     inputLowPass = {};
     dampLowPass = {};
+
+    // Only this type's buffers are read until the next change of type, which clears that type's own.
+    switch (type)
+    {
+        case FxType::Chorus:
+            clear (chorusLeft);
+            clear (chorusRight);
+            break;
+        case FxType::Delay:
+            clear (delayLeft);
+            clear (delayRight);
+            break;
+        case FxType::Reverb:
+            for (int k = 0; k < 8; ++k)
+            {
+                clear (lines[(size_t) k].buffer);
+                clear (allPasses[(size_t) k].buffer);
+            }
+            clear (preLeft);
+            clear (preRight);
+            break;
+        default:
+            break;
+    }
 }
 
 void FxSlot::process (float* left, float* right, int n, const FxSettings& fx)

@@ -36,7 +36,8 @@ public:
     /** Sizes every buffer for the rate; the next process() call resets the slot. */
     void prepare (double sampleRate);
 
-    /** Makes the slot the given type with all state cleared. */
+    /** Makes the slot the given type with all its state cleared: every small state, and the buffers of
+        that type (no other type's buffers are read before a change of type clears them). */
     void resetFor (int type);
 
     /** Processes n samples of both channels in place. Before prepare() it leaves the audio alone. */

@@ -80,6 +80,39 @@ void Engine::prepare (double newRate, int maxBlock)
     OpWaveBank::get();
 }
 
+void Engine::reset() noexcept
+{
+    display.~Display();
+    new (&display) Display();
+
+    // A voice that has had no note since it was last reset is as new: nothing else writes to it.
+    for (auto& v : voices)
+        if (v.active || v.age != 0)
+            resetVoice (v);
+
+    // After prepare a slot has no type; the first type it is given clears the storage that type uses.
+    for (auto& row : fx)
+        for (auto& slot : row)
+            slot.resetFor (-1);
+
+    std::fill (std::begin (opEnv), std::end (opEnv), EnvCoefs());
+    std::fill (std::begin (pathCoefs), std::end (pathCoefs), PathCoefs());
+    ringMix = 0.5f;
+    for (int c = 0; c < 2; ++c)
+        dcX1[c] = dcY1[c] = 0.0f;
+    noteCounter = 0;
+    controlCountdown = 0;
+    globalEnvTime = globalCyclePhase = 0.0f;
+    globalPathX = globalPathY = 0.5f;
+    globalMlfoPhase = 0.0f;
+    std::fill (std::begin (globalOwnPhase), std::end (globalOwnPhase), 0.0f);
+    displayCountdown = 0;
+    bend = wheel = pressure = 0.0f;
+    plan = Plan();
+    rendering = false;
+    nonFinite = 0;
+}
+
 void Engine::resetVoice (Voice& v) noexcept
 {
     float* const string = v.string;

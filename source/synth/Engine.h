@@ -161,6 +161,11 @@ public:
     /** Sizes every buffer and resets every voice; before the first render and after any change of rate or block size. */
     void prepare (double sampleRate, int maxBlock);
 
+    /** Puts a prepared engine back in the state of a new engine prepared at the same rate and block size,
+        display included, keeping its buffers: only what was used is cleared. The noise source keeps its
+        sequence (reseed it with setSeed). */
+    void reset() noexcept;
+
     void noteOn (int note, float velocity, const Settings&, const Routing&);
     void noteOff (int note);
 

@@ -165,6 +165,9 @@ private:
 
     // Right channel for a mono bus, sized in prepareToPlay.
     std::vector<float> scratch;
+    // The offline audition's own engine, made by the first audition and reset by each later one
+    // (only audition touches it, on the thread that owns the processor's edits).
+    mutable std::unique_ptr<Orb::Engine> auditionEngine;
     // Without a timer (a processor built off the message thread) publishing cleans up.
     bool cleansOnPublish = false;
 

@@ -180,3 +180,30 @@ TEST (Audition, RepeatsExactlyEvenWithNoise)
     EXPECT_EQ (a.peak, b.peak);
     EXPECT_EQ (a.brightnessHz, b.brightnessHz);
 }
+
+TEST (Audition, AnAuditionAfterOthersGivesExactlyTheFiguresOfTheFirst)
+{
+    // The private engine is kept and reset between auditions; each must still measure exactly what an
+    // audition on a new processor (a new engine) measures, after patches that leave tails, strings and
+    // effect state behind, and twice in a row.
+    OrbalinProcessor reused;
+    const std::vector<int> chord { 48, 55, 60, 64 };
+    for (int i = 0; i < Orb::Factory::count(); ++i)
+    {
+        OrbalinProcessor fresh;
+        fresh.selectPatch (i);
+        const auto expected = fresh.audition (chord, 0.3, 0.2);
+
+        reused.selectPatch (i);
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto r = reused.audition (chord, 0.3, 0.2);
+            EXPECT_EQ (r.ok, expected.ok) << Orb::Factory::name (i);
+            EXPECT_EQ (r.rms, expected.rms) << Orb::Factory::name (i) << ", round " << round;
+            EXPECT_EQ (r.peak, expected.peak) << Orb::Factory::name (i);
+            EXPECT_EQ (r.dc, expected.dc) << Orb::Factory::name (i);
+            EXPECT_EQ (r.brightnessHz, expected.brightnessHz) << Orb::Factory::name (i);
+        }
+        reused.audition ({ 30, 42, 85, 97, 100, 104 }, 0.05, 0.1); // cut short: tails everywhere
+    }
+}

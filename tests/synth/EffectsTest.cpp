@@ -191,6 +191,35 @@ TEST (FxSlot, NoneAndBackStopsTheReverbTail)
     EXPECT_EQ (peakFrom (after.right, 0), 0.0f);
 }
 
+TEST (FxSlot, EveryTypeAfterAnyOtherSoundsExactlyAsInANewSlot)
+{
+    // A type change clears only the storage the new type uses; what another type left elsewhere must never be heard.
+    const Orb::FxSettings settings[] = {
+        fxOf (Orb::FxType::Drive, 0.7f, 0.4f, 0.0f, 0.8f),       fxOf (Orb::FxType::Chorus, 0.6f, 0.9f, 0.7f, 0.9f),
+        fxOf (Orb::FxType::Phaser, 0.5f, 0.8f, 0.9f, 0.7f),      fxOf (Orb::FxType::Delay, 0.0f, 0.9f, 0.6f, 0.8f, 0.03f),
+        fxOf (Orb::FxType::Reverb, 0.9f, 0.2f, 0.8f, 0.9f),      fxOf (Orb::FxType::BitCrusher, 0.6f, 0.3f, 0.0f, 0.6f),
+        fxOf (Orb::FxType::TiltEq, 0.9f, 0.0f, 0.0f, 1.0f),      fxOf (Orb::FxType::Compressor, 0.8f, 0.3f, 0.4f, 1.0f),
+    };
+    const auto input = noise (3000, 0.8f, 11);
+
+    for (const auto& second : settings)
+    {
+        auto fresh = preparedSlot();
+        const auto expected = run (*fresh, second, input, 300);
+        for (const auto& first : settings)
+        {
+            auto used = preparedSlot();
+            run (*used, first, noise (9000, 1.0f, 12), 300); // fills every buffer that type has
+            run (*used, second, noise (700, 1.0f, 13), 300);
+            run (*used, fxOf (first.type == second.type ? Orb::FxType::None : first.type, 0.5f, 0.5f, 0.5f, 0.5f),
+                 noise (300, 1.0f, 14), 300);
+            const auto out = run (*used, second, input, 300);
+            ASSERT_EQ (out.left, expected.left) << "type " << second.type << " after " << first.type;
+            ASSERT_EQ (out.right, expected.right) << "type " << second.type << " after " << first.type;
+        }
+    }
+}
+
 TEST (FxSlot, MixZeroLeavesTheSignalUnchangedForEveryType)
 {
     const auto input = noise (3000, 1.2f, 6);
