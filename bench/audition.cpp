@@ -1,6 +1,6 @@
 // One offline audition, case by case, for profiling; and every figure of a set of auditions in exact form,
 // to compare two builds bit for bit.
-// Usage: bench_audition [six|six-fx|silent|morph [runs]]   or   bench_audition figures [bank.syx]
+// Usage: bench_audition [six|six-fx|six-chorus|six-reverb|silent|morph [runs]]   or   bench_audition figures [bank.syx]
 #include "dx7/DX7.h"
 #include "dx7/DX7Convert.h"
 #include "synth/Factory.h"
@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 double msSince (Clock::time_point start) { return std::chrono::duration<double, std::milli> (Clock::now() - start).count(); }
 
 /** Six operators stacked in pairs into path A, as bench_processor's audition patch. */
-void sixOperatorPatch (OrbalinProcessor& p, bool effects)
+void sixOperatorPatch (OrbalinProcessor& p, bool chorus, bool reverb)
 {
     p.resetAllParams();
     p.layout = Orb::Layout();
@@ -47,11 +47,10 @@ void sixOperatorPatch (OrbalinProcessor& p, bool effects)
 
     b.filt (0, Orb::LowPass, 8000, 0.1f, 0.5f, 0, 0.005f, 0.5f, 0.5f, 0.5f);
     b.amp (0, 0.002f, 2, 0.8f, 0.8f);
-    if (effects)
-    {
+    if (chorus)
         b.fx (0, 0, Orb::Chorus, 0.2f, 0.25f, 0.4f, 0.9f, -1);
+    if (reverb)
         b.fx (0, 1, Orb::Reverb, 0.15f, 0.6f, 0.5f, 0.8f, -1);
-    }
     p.setParam (Orb::ParamId::ring ("on"), 0);
     p.setParam (Orb::ParamId::morph ("pon"), 0);
     p.setParam (Orb::ParamId::morph ("x"), 0);
@@ -70,9 +69,9 @@ int figures (const char* bankPath)
     OrbalinProcessor p;
     const std::vector<int> chord { 48, 55, 60, 64 };
 
-    sixOperatorPatch (p, false);
+    sixOperatorPatch (p, false, false);
     printExact ("six", p.audition (chord, 1.5, 1.0));
-    sixOperatorPatch (p, true);
+    sixOperatorPatch (p, true, true);
     printExact ("six-fx", p.audition (chord, 1.5, 1.0));
     printExact ("six-fx again", p.audition (chord, 1.5, 1.0));
     printExact ("six-fx no notes", p.audition ({}, 1.0, 1.0));
@@ -129,7 +128,8 @@ int main (int argc, char** argv)
     if (std::strcmp (what, "morph") == 0)
         p.selectPatch (Orb::Factory::indexOf ("Init Morph"));
     else
-        sixOperatorPatch (p, std::strcmp (what, "six-fx") == 0);
+        sixOperatorPatch (p, std::strcmp (what, "six-fx") == 0 || std::strcmp (what, "six-chorus") == 0,
+                          std::strcmp (what, "six-fx") == 0 || std::strcmp (what, "six-reverb") == 0);
     if (std::strcmp (what, "silent") == 0)
         chord.clear();
 

@@ -4,11 +4,135 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define ORB_FX_SSE2 1
+#else
+ #define ORB_FX_SSE2 0
+#endif
 
 namespace Orb
 {
 namespace
 {
+/** Four floats worked on side by side (in one SSE register where there is one). Every operation is the
+    plain float operation in each lane, so results are the same with or without SSE. */
+struct Four
+{
+#if ORB_FX_SSE2
+    __m128 v;
+
+    static Four load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    static Four all (float x) noexcept { return { _mm_set1_ps (x) }; }
+    static Four of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    /** Whole parts (of values 0 <= v < 2^31) and fractions, as (uint32_t) v and v - (float) that. */
+    Four split (uint32_t* whole) const noexcept
+    {
+        const __m128i w = _mm_cvttps_epi32 (v);
+        _mm_storeu_si128 ((__m128i*) whole, w);
+        return { _mm_sub_ps (v, _mm_cvtepi32_ps (w)) };
+    }
+
+    /** p[at[l] & mask] in each lane l. */
+    static Four gather (const float* p, const uint32_t* at, uint32_t offset, uint32_t mask) noexcept
+    {
+        return { _mm_setr_ps (p[(at[0] + offset) & mask], p[(at[1] + offset) & mask], p[(at[2] + offset) & mask],
+                              p[(at[3] + offset) & mask]) };
+    }
+
+    friend Four operator+ (Four a, Four b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend Four operator- (Four a, Four b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Four operator* (Four a, Four b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+
+    /** (v0 + v1, v0 - v1, v2 + v3, v2 - v3) */
+    Four pairSums() const noexcept
+    {
+        const __m128 a = _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0));
+        const __m128 b = _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1));
+        return { _mm_add_ps (a, _mm_xor_ps (b, _mm_setr_ps (0.0f, -0.0f, 0.0f, -0.0f))) }; // a + -b is a - b exactly
+    }
+
+    /** (v0 + v2, v1 + v3, v0 - v2, v1 - v3) */
+    Four halfSums() const noexcept
+    {
+        const __m128 a = _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m128 b = _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2));
+        return { _mm_add_ps (a, _mm_xor_ps (b, _mm_setr_ps (0.0f, 0.0f, -0.0f, -0.0f))) };
+    }
+
+    /** sin (2 pi v) of a phase in cycles, to within about an ulp: folded to a quarter cycle, then odd polynomial. */
+    Four sinCycles() const noexcept
+    {
+        const __m128 r = _mm_sub_ps (v, _mm_cvtepi32_ps (_mm_cvtps_epi32 (v))); // -0.5..0.5, exactly
+        const __m128 y = _mm_add_ps (r, r);
+        const __m128 sign = _mm_and_ps (y, _mm_set1_ps (-0.0f));
+        __m128 a = _mm_xor_ps (y, sign);
+        const __m128 far = _mm_cmpgt_ps (a, _mm_set1_ps (0.5f));
+        a = _mm_or_ps (_mm_and_ps (far, _mm_sub_ps (_mm_set1_ps (1.0f), a)), _mm_andnot_ps (far, a));
+        const __m128 u = _mm_mul_ps (a, a);
+        __m128 p = _mm_set1_ps (sinCoefs[0]);
+        for (int k = 1; k < 6; ++k)
+            p = _mm_add_ps (_mm_mul_ps (p, u), _mm_set1_ps (sinCoefs[k]));
+        return { _mm_xor_ps (_mm_mul_ps (a, p), sign) };
+    }
+#else
+    float v[4];
+
+    static Four load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    static Four all (float x) noexcept { return { { x, x, x, x } }; }
+    static Four of (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    void store (float* p) const noexcept { std::memcpy (p, v, sizeof (v)); }
+
+    Four split (uint32_t* whole) const noexcept
+    {
+        Four fraction;
+        for (int l = 0; l < 4; ++l)
+        {
+            whole[l] = (uint32_t) v[l];
+            fraction.v[l] = v[l] - (float) whole[l];
+        }
+        return fraction;
+    }
+
+    static Four gather (const float* p, const uint32_t* at, uint32_t offset, uint32_t mask) noexcept
+    {
+        return { { p[(at[0] + offset) & mask], p[(at[1] + offset) & mask], p[(at[2] + offset) & mask],
+                   p[(at[3] + offset) & mask] } };
+    }
+
+    friend Four operator+ (Four a, Four b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
+    friend Four operator- (Four a, Four b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } }; }
+    friend Four operator* (Four a, Four b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
+    Four pairSums() const noexcept { return { { v[0] + v[1], v[0] - v[1], v[2] + v[3], v[2] - v[3] } }; }
+    Four halfSums() const noexcept { return { { v[0] + v[2], v[1] + v[3], v[0] - v[2], v[1] - v[3] } }; }
+
+    Four sinCycles() const noexcept
+    {
+        Four out;
+        for (int l = 0; l < 4; ++l)
+        {
+            const float y = 2.0f * (v[l] - std::nearbyint (v[l]));
+            float a = std::fabs (y);
+            a = a > 0.5f ? 1.0f - a : a;
+            const float u = a * a;
+            float p = sinCoefs[0];
+            for (int k = 1; k < 6; ++k)
+                p = p * u + sinCoefs[k];
+            out.v[l] = std::copysign (a * p, y);
+        }
+        return out;
+    }
+#endif
+
+    // sin (pi y) = y P (y^2) for |y| <= 1/2 (a Chebyshev fit, within 3e-11 of the sine before float rounding).
+    static constexpr float sinCoefs[6] = { -0.007028303855203096f, 0.082050350201472475f, -0.59925218653158298f,
+                                           2.5501633179384269f,    -5.167712764593f,       3.141592653536132f };
+};
+
 constexpr float twoPi = 6.28318530717958647692f;
 constexpr float pi = 3.14159265358979323846f;
 
@@ -40,20 +164,6 @@ float mixed (float dry, float wet, float mix) { return dry * (1.0f - mix) + mix 
 // Nearest integer, halves away from zero.
 float nearest (float v) { return std::trunc (v + std::copysign (0.49999997f, v)); }
 
-// Catmull-Rom read of a line at a fractional delay behind write index w.
-float readCubic (const std::vector<float>& line, uint32_t mask, uint32_t w, float delay)
-{
-    const auto i = (uint32_t) delay;
-    const float t = delay - (float) i;
-    const float ym1 = line[(w - i + 1) & mask];
-    const float y0 = line[(w - i) & mask];
-    const float y1 = line[(w - i - 1) & mask];
-    const float y2 = line[(w - i - 2) & mask];
-    const float c1 = 0.5f * (y1 - ym1);
-    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-    return ((c3 * t + c2) * t + c1) * t + y0;
-}
 } // namespace
 
 void FxSlot::prepare (double newRate)
@@ -337,12 +447,11 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
 {
     const float sr = (float) sampleRate;
     const float msToSamples = sr / 1000.0f;
-    const float mix = fx.mix;
     const double sweepInc = 0.05 * std::pow (100.0, (double) fx.p1) / sampleRate;
     const double jitterInc = 3.3 / sampleRate;
-    const float depth = (6.0f * fx.p2 + 0.4f) * msToSamples;
-    const float jitterDepth = 0.06f * msToSamples;
-    const float spread = twoPi * fx.p3 / 6.0f;
+    const float spread = fx.p3 / 6.0f; // of a cycle
+    const Four depth = Four::all ((6.0f * fx.p2 + 0.4f) * msToSamples), jitterDepth = Four::all (0.06f * msToSamples);
+    const Four half = Four::all (0.5f), mix = Four::all (fx.mix), dry = Four::all (1.0f - fx.mix), gain = Four::all (0.52f);
 
     float base[3], tapCos[3], tapSin[3], jitCos[3], jitSin[3];
     for (int j = 0; j < 3; ++j)
@@ -354,44 +463,86 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
         jitSin[j] = std::sin (twoPi * chorusJitterOffset[j]);
     }
 
+    // Four samples side by side: each lane does exactly the steps of one sample. Every tap reaches at least
+    // 5.94 ms (a whole sample at any usable rate) back, so four inputs can be written before any of them is read.
+    const int step = 0.00594f * sr >= 1.0f ? 4 : 1;
+    float* const lines[2] = { chorusLeft.data(), chorusRight.data() };
+    float* const io[2] = { left, right };
+    const uint32_t mask = chorusMask;
     uint32_t w = chorusWrite;
-    for (int i = 0; i < n; ++i)
+    double sweepPhase = chorusSweep, jitterPhase = chorusJitter;
+    constexpr int span = 64;
+    alignas (16) float p[span + 4] = {}, q[span + 4] = {};
+
+    for (int start = 0; start < n; start += span)
     {
-        const float xL = left[i], xR = right[i];
-        chorusLeft[w] = xL;
-        chorusRight[w] = xR;
-
-        chorusSweep += sweepInc;
-        if (chorusSweep >= 1.0)
-            chorusSweep -= 1.0;
-        chorusJitter += jitterInc;
-        if (chorusJitter >= 1.0)
-            chorusJitter -= 1.0;
-
-        // Six sines per sample; the taps' fixed phase offsets come in by angle addition.
-        const float pAngle = twoPi * (float) chorusSweep;
-        const float sinP = std::sin (pAngle), cosP = std::cos (pAngle);
-        const float sinPo = std::sin (pAngle + spread), cosPo = std::cos (pAngle + spread);
-        const float qAngle = twoPi * (float) chorusJitter;
-        const float sinQ = std::sin (qAngle), cosQ = std::cos (qAngle);
-
-        float wetL = 0.0f, wetR = 0.0f;
-        for (int j = 0; j < 3; ++j)
+        const int m = std::min (span, n - start);
+        for (int k = 0; k < m; ++k)
         {
-            const float jitter = jitterDepth * (sinQ * jitCos[j] + cosQ * jitSin[j]);
-            const float sweepL = sinP * tapCos[j] + cosP * tapSin[j];
-            const float sweepR = sinPo * tapCos[j] + cosPo * tapSin[j];
-            const float delayL = base[j] + depth * (0.5f + 0.5f * sweepL) + jitter;
-            const float delayR = base[j] + depth * (0.5f + 0.5f * sweepR) - jitter;
-            wetL += readCubic (chorusLeft, chorusMask, w, delayL);
-            wetR += readCubic (chorusRight, chorusMask, w, delayR);
+            sweepPhase += sweepInc;
+            if (sweepPhase >= 1.0)
+                sweepPhase -= 1.0;
+            jitterPhase += jitterInc;
+            if (jitterPhase >= 1.0)
+                jitterPhase -= 1.0;
+            p[k] = (float) sweepPhase;
+            q[k] = (float) jitterPhase;
         }
 
-        left[i] = mixed (xL, 0.52f * wetL, mix);
-        right[i] = mixed (xR, 0.52f * wetR, mix);
-        w = (w + 1) & chorusMask;
+        for (int i = 0; i < m; i += step)
+        {
+            const int count = std::min (step, m - i);
+            alignas (16) float x[2][4] = {};
+            for (int ch = 0; ch < 2; ++ch)
+                for (int k = 0; k < count; ++k)
+                {
+                    x[ch][k] = io[ch][start + i + k];
+                    lines[ch][(w + (uint32_t) k) & mask] = x[ch][k];
+                }
+
+            // Six sines per sample: of the sweep, of the sweep with the spread offset, of the jitter.
+            const Four sweep = Four::load (p + i), jit = Four::load (q + i), quarter = Four::all (0.25f);
+            const Four offset = sweep + Four::all (spread);
+            const Four sweepSin[2] = { sweep.sinCycles(), offset.sinCycles() };
+            const Four sweepCos[2] = { (sweep + quarter).sinCycles(), (offset + quarter).sinCycles() };
+            const Four jitterSin = jit.sinCycles(), jitterCos = (jit + quarter).sinCycles();
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                Four wet = Four::all (0.0f);
+                for (int j = 0; j < 3; ++j)
+                {
+                    // The tap's fixed phase offsets come in by angle addition.
+                    const Four jitter = jitterDepth * (jitterSin * Four::all (jitCos[j]) + jitterCos * Four::all (jitSin[j]));
+                    const Four swing = sweepSin[ch] * Four::all (tapCos[j]) + sweepCos[ch] * Four::all (tapSin[j]);
+                    const Four centre = Four::all (base[j]) + depth * (half + half * swing);
+                    const Four delay = ch == 0 ? centre + jitter : centre - jitter;
+
+                    // Catmull-Rom read.
+                    alignas (16) uint32_t at[4];
+                    const Four t = delay.split (at);
+                    for (int k = 0; k < 4; ++k)
+                        at[k] = w + (uint32_t) k - at[k];
+                    const float* const line = lines[ch];
+                    const Four m1 = Four::gather (line, at, 1u, mask), a0 = Four::gather (line, at, 0u, mask),
+                               a1 = Four::gather (line, at, ~0u, mask), a2 = Four::gather (line, at, ~1u, mask);
+                    const Four c1 = half * (a1 - m1);
+                    const Four c2 = m1 - Four::all (2.5f) * a0 + Four::all (2.0f) * a1 - half * a2;
+                    const Four c3 = Four::all (1.5f) * (a0 - a1) + half * (a2 - m1);
+                    wet = wet + (((c3 * t + c2) * t + c1) * t + a0);
+                }
+
+                alignas (16) float out[4];
+                (Four::load (x[ch]) * dry + mix * (gain * wet)).store (out);
+                for (int k = 0; k < count; ++k)
+                    io[ch][start + i + k] = out[k];
+            }
+            w = (w + (uint32_t) count) & mask;
+        }
     }
     chorusWrite = w;
+    chorusSweep = sweepPhase;
+    chorusJitter = jitterPhase;
 }
 
 void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& fx)
@@ -416,7 +567,10 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
     if (sizeSmoothed <= 0.0f)
         sizeSmoothed = size;
 
-    float lengths[8], gainLow[8], coef[8];
+    // The eight lines' state in local arrays, worked on four lines at a time.
+    alignas (16) float lengths[8], gainLow[8], coef[8], keep[8], modCos[8], modSin[8], rotCos[8], rotSin[8], loss[8];
+    float* buffers[8];
+    uint32_t masks[8];
     for (int k = 0; k < 8; ++k)
     {
         lengths[k] = lineLengthMs[k] * msToSamples;
@@ -424,13 +578,47 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
         const float gH = std::pow (10.0f, -3.0f * lengths[k] * size / (rtHigh * sr));
         gainLow[k] = gL;
         coef[k] = (gL - gH) / (gL + gH);
+        keep[k] = 1.0f - coef[k];
 
         auto& line = lines[(size_t) k];
         const float fix = 1.5f - 0.5f * (line.modCos * line.modCos + line.modSin * line.modSin);
-        line.modCos *= fix;
-        line.modSin *= fix;
+        modCos[k] = line.modCos * fix;
+        modSin[k] = line.modSin * fix;
+        rotCos[k] = line.rotCos;
+        rotSin[k] = line.rotSin;
+        loss[k] = line.loss;
+        buffers[k] = line.buffer.data();
+        masks[k] = line.mask;
     }
     const float modDepth = 0.35f * msToSamples;
+
+    Four mCos[2], mSin[2], lossState[2];
+    Four rCos[2], rSin[2], length4[2], keep4[2], coef4[2], gain4[2];
+    for (int g = 0; g < 2; ++g)
+    {
+        mCos[g] = Four::load (modCos + 4 * g);
+        mSin[g] = Four::load (modSin + 4 * g);
+        lossState[g] = Four::load (loss + 4 * g);
+        rCos[g] = Four::load (rotCos + 4 * g);
+        rSin[g] = Four::load (rotSin + 4 * g);
+        length4[g] = Four::load (lengths + 4 * g);
+        keep4[g] = Four::load (keep + 4 * g);
+        coef4[g] = Four::load (coef + 4 * g);
+        gain4[g] = Four::load (gainLow + 4 * g);
+    }
+    const Four one = Four::all (1.0f), modDepth4 = Four::all (modDepth), norm = Four::all (0.353553385f);
+
+    float* apBuffer[8];
+    int apIndex[8], apLength[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        apBuffer[k] = allPasses[(size_t) k].buffer.data();
+        apIndex[k] = allPasses[(size_t) k].index;
+        apLength[k] = (int) allPasses[(size_t) k].buffer.size();
+    }
+    float* const preLines[2] = { preLeft.data(), preRight.data() };
+    float lowPass[2] = { inputLowPass[0], inputLowPass[1] };
+    float damp[2] = { dampLowPass[0], dampLowPass[1] };
 
     uint32_t c = reverbCounter;
     float s = sizeSmoothed;
@@ -440,66 +628,67 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
 
         const float x[2] = { left[i], right[i] };
         float diffused[2];
-        for (size_t ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            inputLowPass[ch] += (x[ch] - inputLowPass[ch]) * kHighPass;
-            const float h = x[ch] - inputLowPass[ch];
-            dampLowPass[ch] += (h - dampLowPass[ch]) * kDamp;
+            lowPass[ch] += (x[ch] - lowPass[ch]) * kHighPass;
+            const float h = x[ch] - lowPass[ch];
+            damp[ch] += (h - damp[ch]) * kDamp;
 
-            auto& preLine = ch == 0 ? preLeft : preRight;
-            preLine[c & preMask] = dampLowPass[ch];
+            float* const preLine = preLines[ch];
+            preLine[c & preMask] = damp[ch];
             float v = preLine[(c - preDelay) & preMask];
 
-            for (size_t a = 0; a < 4; ++a)
+            for (int a = 0; a < 4; ++a)
             {
-                auto& ap = allPasses[ch * 4 + a];
+                const int k = ch * 4 + a;
                 const float g = allPassGains[a];
-                const float y = -g * v + ap.buffer[(size_t) ap.index];
-                ap.buffer[(size_t) ap.index] = v + g * y;
-                if (++ap.index >= (int) ap.buffer.size())
-                    ap.index = 0;
+                float& held = apBuffer[k][apIndex[k]];
+                const float y = -g * v + held;
+                held = v + g * y;
+                if (++apIndex[k] >= apLength[k])
+                    apIndex[k] = 0;
                 v = y;
             }
             diffused[ch] = v;
         }
 
-        float raw[8], o[8];
-        for (int k = 0; k < 8; ++k)
+        alignas (16) float raw[8], written[8];
+        Four o[2];
+        const Four s4 = Four::all (s);
+        for (int g = 0; g < 2; ++g)
         {
-            auto& line = lines[(size_t) k];
-            const float mc = line.modCos * line.rotCos - line.modSin * line.rotSin;
-            line.modSin = line.modSin * line.rotCos + line.modCos * line.rotSin;
-            line.modCos = mc;
+            const Four mc = mCos[g] * rCos[g] - mSin[g] * rSin[g];
+            mSin[g] = mSin[g] * rCos[g] + mCos[g] * rSin[g];
+            mCos[g] = mc;
 
-            const float delay = lengths[k] * s + (1.0f + line.modSin) * modDepth;
-            const auto whole = (uint32_t) delay;
-            const float t = delay - (float) whole;
-            raw[k] = (1.0f - t) * line.buffer[(c - whole) & line.mask] + t * line.buffer[(c - whole - 1) & line.mask];
+            alignas (16) uint32_t at[4];
+            const Four tt = (length4[g] * s4 + (one + mSin[g]) * modDepth4).split (at);
+            const float* const* const b = buffers + 4 * g;
+            const uint32_t* const m = masks + 4 * g;
+            for (int j = 0; j < 4; ++j)
+                at[j] = c - at[j];
+            const Four r0 = Four::of (b[0][at[0] & m[0]], b[1][at[1] & m[1]], b[2][at[2] & m[2]], b[3][at[3] & m[3]]);
+            const Four r1 = Four::of (b[0][(at[0] - 1) & m[0]], b[1][(at[1] - 1) & m[1]], b[2][(at[2] - 1) & m[2]],
+                                      b[3][(at[3] - 1) & m[3]]);
+            const Four r = (one - tt) * r0 + tt * r1;
+            r.store (raw + 4 * g);
 
-            const float z = (1.0f - coef[k]) * raw[k] + coef[k] * line.loss;
-            line.loss = z;
-            o[k] = gainLow[k] * z;
+            const Four z = keep4[g] * r + coef4[g] * lossState[g];
+            lossState[g] = z;
+            o[g] = gain4[g] * z;
         }
 
         const float tapA = raw[0] + raw[2] + raw[4] + raw[6] + 0.3f * diffused[0];
         const float tapB = raw[1] + raw[3] + raw[5] + raw[7] + 0.3f * diffused[1];
 
-        for (int h = 1; h < 8; h <<= 1)
-            for (int j = 0; j < 8; j += h << 1)
-                for (int k = j; k < j + h; ++k)
-                {
-                    const float a = o[k], b = o[k + h];
-                    o[k] = a + b;
-                    o[k + h] = a - b;
-                }
-
+        // Hadamard butterflies in natural order: pairs, then halves of each four, then the two fours.
+        const Four a = o[0].pairSums().halfSums(), b = o[1].pairSums().halfSums();
         const float eL = 0.35f * diffused[0], eR = 0.35f * diffused[1];
-        const float feed[8] = { eL, eR, -eL, -eR, eL, eR, -eL, -eR };
-        for (int j = 0; j < 8; ++j)
-        {
-            auto& line = lines[(size_t) j];
-            line.buffer[c & line.mask] = o[j] * 0.353553385f + feed[j];
-        }
+        const Four feed = Four::of (eL, eR, -eL, -eR);
+        ((a + b) * norm + feed).store (written);
+        ((a - b) * norm + feed).store (written + 4);
+        for (int k = 0; k < 8; ++k)
+            buffers[k][c & masks[k]] = written[k];
 
         const float sum = 0.35f * (tapA + tapB);
         const float diff = 0.35f * width * (tapA - tapB);
@@ -507,6 +696,23 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
         right[i] = mixed (x[1], sum - diff, mix);
         ++c;
     }
+
+    for (int g = 0; g < 2; ++g)
+    {
+        mCos[g].store (modCos + 4 * g);
+        mSin[g].store (modSin + 4 * g);
+        lossState[g].store (loss + 4 * g);
+    }
+    for (int k = 0; k < 8; ++k)
+    {
+        auto& line = lines[(size_t) k];
+        line.modCos = modCos[k];
+        line.modSin = modSin[k];
+        line.loss = loss[k];
+        allPasses[(size_t) k].index = apIndex[k];
+    }
+    inputLowPass = { lowPass[0], lowPass[1] };
+    dampLowPass = { damp[0], damp[1] };
     reverbCounter = c;
     sizeSmoothed = s;
 }
