@@ -618,7 +618,8 @@ enum AmpMode
 {
     moving,   // lane by lane: envelope stages differ
     steady,   // constant in every lane
-    decaying  // every lane's envelope in its decay stage
+    decaying, // every lane's envelope in its decay stage
+    releasing // every lane's envelope in its release stage
 };
 
 template <bool Self, bool Filter, bool Mod, int Amp>
@@ -688,6 +689,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
         levels[l] = env[l].level;
     __m128 envLevel = _mm_load_ps (levels), ownAmp = _mm_load_ps (own);
     const __m128 ownInc = _mm_load_ps (ownStep), sustain = _mm_set1_ps (ec.sustain), decay = _mm_set1_ps (ec.decayCoef);
+    const __m128 release = _mm_set1_ps (ec.releaseCoef), floor = _mm_set1_ps (1.0e-4f);
     const __m128 one = _mm_set1_ps (1.0f), amsV = _mm_set1_ps (ams);
     const __m128 selfAmount = _mm_set1_ps (op.selfAmount * 0.25f);
     const __m128 lo = _mm_set1_ps (-1.0e9f), hi = _mm_set1_ps (1.0e9f), scale31 = _mm_set1_ps (2147483648.0f);
@@ -713,6 +715,14 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
         {
             ownAmp = _mm_add_ps (ownAmp, ownInc);
             envLevel = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (envLevel, sustain), decay));
+            amp = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, _mm_mul_ps (amsV, _mm_load_ps (cutIn + i * N))), envLevel), ownAmp);
+        }
+        else if (Amp == releasing)
+        {
+            // Envelope::step's release: below 1e-4 the level is 0 (and the stage idle, set afterwards), and stays so.
+            ownAmp = _mm_add_ps (ownAmp, ownInc);
+            envLevel = _mm_mul_ps (envLevel, release);
+            envLevel = _mm_andnot_ps (_mm_cmplt_ps (envLevel, floor), envLevel);
             amp = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, _mm_mul_ps (amsV, _mm_load_ps (cutIn + i * N))), envLevel), ownAmp);
         }
 
@@ -758,7 +768,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
     }
 
     _mm_store_si128 ((__m128i*) phase, ph);
-    if (Amp == decaying)
+    if (Amp == decaying || Amp == releasing)
     {
         _mm_store_ps (levels, envLevel);
         _mm_store_ps (own, ownAmp);
@@ -789,6 +799,13 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
             v.ownAmp[s] = own[l];
             v.env[s].level = levels[l];
         }
+        else if (Amp == releasing)
+        {
+            v.ownAmp[s] = own[l];
+            v.env[s].level = levels[l];
+            if (levels[l] == 0.0f)
+                v.env[s].stage = Envelope::Idle;
+        }
         if (Filter)
         {
             auto& f = v.wfFilter[s];
@@ -809,6 +826,7 @@ void runWaveAmp (int amp, Engine::Voice* const* voices, const bool* runs, int s,
     {
         case steady: runWaveSse<Self, Filter, Mod, steady> (voices, runs, s, op, pm, cut, out, anyTable); break;
         case decaying: runWaveSse<Self, Filter, Mod, decaying> (voices, runs, s, op, pm, cut, out, anyTable); break;
+        case releasing: runWaveSse<Self, Filter, Mod, releasing> (voices, runs, s, op, pm, cut, out, anyTable); break;
         default: runWaveSse<Self, Filter, Mod, moving> (voices, runs, s, op, pm, cut, out, anyTable); break;
     }
 }

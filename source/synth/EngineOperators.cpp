@@ -457,10 +457,14 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
 #if ORB_ENGINE_SSE2
         else if (type != Pluck)
         {
-            bool decaying = ! steady;
-            for (int r = 0; r < running && decaying; ++r)
-                decaying = lanes[r].v->env[s].stage == Envelope::Decay;
-            const int amp = steady ? AmpMode::steady : (decaying ? AmpMode::decaying : AmpMode::moving);
+            bool decaying = ! steady, releasing = ! steady;
+            for (int r = 0; r < running; ++r)
+            {
+                decaying = decaying && lanes[r].v->env[s].stage == Envelope::Decay;
+                releasing = releasing && lanes[r].v->env[s].stage == Envelope::Release;
+            }
+            const int amp = steady ? AmpMode::steady
+                                   : (decaying ? AmpMode::decaying : (releasing ? AmpMode::releasing : AmpMode::moving));
             type == WaveFilter ? runWaveGroup<true> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable)
                                : runWaveGroup<false> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable);
         }
