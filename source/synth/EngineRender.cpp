@@ -1,4 +1,5 @@
 #include "synth/Engine.h"
+#include "synth/EngineSimd.h"
 #include "synth/Vocabulary.h"
 
 #include <algorithm>
@@ -213,33 +214,85 @@ bool Engine::masterStage (float* left, float* right, int start, int count, const
     for (int b = 0; b < 8; ++b)
         bus[b] = buses.data() + (size_t) b * (size_t) busLen + (size_t) start;
 
+    // Spans of samples: the bus sums, the shaper and the writes work across a span; only the DC blocker runs
+    // sample by sample, both channels side by side.
+    constexpr int span = 64;
+    alignas (16) float y[2][span];
+    const float a0 = dcCoef[0], a1 = dcCoef[1];
+    float x0Prev = dcX1[0], y0Prev = dcY1[0], x1Prev = dcX1[1], y1Prev = dcY1[1];
     int pos = display.scopePos.load (std::memory_order_relaxed) & (scopeSize - 1);
-    for (int j = 0; j < count; ++j)
+    for (int done = 0; done < count; done += span)
     {
-        float out[2];
+        const int m = std::min (span, count - done);
         for (int c = 0; c < 2; ++c)
         {
             const float* const* in = bus + c * numPaths;
-            const float x = g * (in[0][j] + in[1][j] + in[2][j] + in[3][j]);
-            const float y = dcCoef[c] * dcY1[c] + x - dcX1[c];
-            if (! std::isfinite (y))
-            {
-                // Never latched: the sample is silent and the blocker starts afresh.
-                dcX1[c] = 0.0f;
-                dcY1[c] = 0.0f;
-                out[c] = 0.0f;
-                caught = true;
-                continue;
-            }
-            dcX1[c] = x;
-            dcY1[c] = y;
-            out[c] = fastTanh (y) * 0.89f;
+            const float *b0 = in[0] + done, *b1 = in[1] + done, *b2 = in[2] + done, *b3 = in[3] + done;
+            float* const out = y[c];
+            for (int j = 0; j < m; ++j)
+                out[j] = g * (b0[j] + b1[j] + b2[j] + b3[j]);
         }
-        left[j] = out[0];
-        right[j] = out[1];
-        display.scope[pos] = (out[0] + out[1]) / 2.0f;
-        pos = (pos + 1) & (scopeSize - 1);
+
+        for (int j = 0; j < m; ++j)
+        {
+            // A value that is not a finite number is never latched: the sample is silent and the blocker starts afresh.
+            const float x0 = y[0][j], x1 = y[1][j];
+            const float v0 = a0 * y0Prev + x0 - x0Prev;
+            const float v1 = a1 * y1Prev + x1 - x1Prev;
+            if (std::isfinite (v0))
+            {
+                x0Prev = x0;
+                y0Prev = v0;
+                y[0][j] = v0;
+            }
+            else
+            {
+                x0Prev = y0Prev = y[0][j] = 0.0f;
+                caught = true;
+            }
+            if (std::isfinite (v1))
+            {
+                x1Prev = x1;
+                y1Prev = v1;
+                y[1][j] = v1;
+            }
+            else
+            {
+                x1Prev = y1Prev = y[1][j] = 0.0f;
+                caught = true;
+            }
+        }
+
+        // The shaper gives 0 for a silenced 0.
+        for (int c = 0; c < 2; ++c)
+        {
+            float* const v = y[c];
+            int j = 0;
+#if ORB_ENGINE_SSE2
+            const __m128 scale = _mm_set1_ps (0.89f);
+            for (; j + 4 <= m; j += 4)
+                _mm_store_ps (v + j, _mm_mul_ps (fastTanh4 (_mm_load_ps (v + j)), scale));
+#endif
+            for (; j < m; ++j)
+                v[j] = fastTanh (v[j]) * 0.89f;
+        }
+
+        std::copy (y[0], y[0] + m, left + done);
+        std::copy (y[1], y[1] + m, right + done);
+        for (int j = 0; j < m;)
+        {
+            const int run = std::min (m - j, scopeSize - pos);
+            float* const scope = display.scope + pos;
+            for (int k = 0; k < run; ++k)
+                scope[k] = (y[0][j + k] + y[1][j + k]) * 0.5f;
+            j += run;
+            pos = (pos + run) & (scopeSize - 1);
+        }
     }
+    dcX1[0] = x0Prev;
+    dcY1[0] = y0Prev;
+    dcX1[1] = x1Prev;
+    dcY1[1] = y1Prev;
     display.scopePos.store (pos, std::memory_order_relaxed);
     if (caught)
         ++nonFinite;
