@@ -1,6 +1,6 @@
 // One offline audition, case by case, for profiling; and every figure of a set of auditions in exact form,
 // to compare two builds bit for bit.
-// Usage: bench_audition [six|six-fx|six-chorus|six-reverb|silent|morph [runs]]   or   bench_audition figures [bank.syx]
+// Usage: bench_audition [six|six-fx|six-chorus|six-reverb|silent|morph|alg<1..32> [runs]]   or   bench_audition figures [bank.syx]
 #include "dx7/DX7.h"
 #include "dx7/DX7Convert.h"
 #include "synth/Factory.h"
@@ -58,6 +58,27 @@ void sixOperatorPatch (OrbalinProcessor& p, bool chorus, bool reverb)
     p.layoutChanged();
 }
 
+/** A DX7 voice of the given algorithm (4 and 6 convert to routings with a cycle), through the converter. */
+void dxPatch (OrbalinProcessor& p, int algorithm)
+{
+    DX::Voice v;
+    int i = 0;
+    for (auto& o : v.ops)
+    {
+        o.rates = { 80 + i, 40 + 5 * i, 30 + 7 * i, 50 + 3 * i };
+        o.levels = { 99, 80 - 3 * i, 60 + 4 * i, 0 };
+        o.outputLevel = 70 + 5 * i;
+        o.coarse = 1 + i % 3;
+        o.detune = 7 + i - 3;
+        o.velSens = i % 4;
+        ++i;
+    }
+    v.algorithm = algorithm;
+    v.feedback = 6;
+    v.name = "ALG " + juce::String (algorithm);
+    DX::convert (v, p, DX::Options {});
+}
+
 void printExact (const char* what, const AuditionResult& r)
 {
     std::printf ("%-28s rms %a peak %a dc %a bright %a ok %d\n", what, (double) r.rms, (double) r.peak, (double) r.dc,
@@ -71,6 +92,12 @@ int figures (const char* bankPath)
 
     sixOperatorPatch (p, false, false);
     printExact ("six", p.audition (chord, 1.5, 1.0));
+    for (int algorithm : { 4, 6 })
+    {
+        dxPatch (p, algorithm);
+        printExact (algorithm == 4 ? "alg4" : "alg6", p.audition (chord, 1.5, 1.0));
+        printExact ("  short, one note", p.audition ({ 60 }, 0.1, 0.3));
+    }
     sixOperatorPatch (p, true, true);
     printExact ("six-fx", p.audition (chord, 1.5, 1.0));
     printExact ("six-fx again", p.audition (chord, 1.5, 1.0));
@@ -127,6 +154,8 @@ int main (int argc, char** argv)
 
     if (std::strcmp (what, "morph") == 0)
         p.selectPatch (Orb::Factory::indexOf ("Init Morph"));
+    else if (std::strncmp (what, "alg", 3) == 0)
+        dxPatch (p, juce::jlimit (1, 32, std::atoi (what + 3)));
     else
         sixOperatorPatch (p, std::strcmp (what, "six-fx") == 0 || std::strcmp (what, "six-chorus") == 0,
                           std::strcmp (what, "six-fx") == 0 || std::strcmp (what, "six-reverb") == 0);

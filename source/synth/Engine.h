@@ -261,6 +261,9 @@ private:
     void updateTables (Voice&, const Settings&, const Routing&) noexcept;
     float tickOperator (Voice&, int slot, int type, float pm, float fb, float amp) noexcept;
     void runOperators (Voice* const* group, int n, int count, const Settings&, const Routing&, PathInputs& pathIn) noexcept;
+    /** A routing with cycles through the four-lane kernel; false when it cannot take the routing. */
+    bool runCyclic (Voice* const* group, int n, int count, int numOrder, const Settings&, const Routing&,
+                    PathInputs& pathIn) noexcept;
 
     // Output paths and ring modulator (EnginePaths.cpp)
     void controlPath (const PathSettings&, const PathCoefs&, PathState&, float note, float dt, double bpm) noexcept;

@@ -2,7 +2,7 @@
 
 #include "synth/Vocabulary.h"
 #include "synth/WaveBank.h"
-#include "synth/EngineKernels.h"
+#include "synth/EngineCycle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,43 +264,68 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
 
 float Engine::tickOperator (Voice& v, int s, int type, float pm, float fb, float amp) noexcept
 {
-    switch (type)
-    {
-        case Pluck:
-        {
-            float* const buf = v.string + (size_t) s * (size_t) stringLen;
-            int w = v.writeIndex[s];
-            const float y = lagrangeRead (buf, w, v.readDelay[s], stringMask);
-            v.loopState[s] += (y - v.loopState[s]) * v.loopCoef[s];
-            buf[w] = clampTo (v.loopState[s] * v.loopGain[s] + v.excite[s] * pm * v.inputGain[s], -4.0f, 4.0f);
-            w = (w + 1) & stringMask;
-            v.writeIndex[s] = w;
-            v.stringDirty[s] = true;
+    return tickOne (v, s, type, pm, fb, amp, stringLen, stringMask);
+}
 
-            const float bendBy = clampTo ((1.0f - v.excite[s]) * pm + fb, -0.95f, 0.95f);
-            const float z = lagrangeRead (buf, w, std::max (2.0f, v.period[s] * (1.0f + bendBy)), stringMask);
-            const float r = amp * z * v.level[s];
-            v.pluckFilter[s].step (r);
-            return r;
-        }
-        case Modal:
+bool Engine::runCyclic (Voice* const* group, int n, int count, int numOrder, const Settings& settings,
+                        const Routing& routing, PathInputs& pathIn) noexcept
+{
+#if ORB_ENGINE_SSE2
+    CycleOp ops[numSlots];
+    int numOps = 0;
+    bool seen[numSlots] = {};
+    for (int k = 0; k < numOrder; ++k)
+    {
+        const int s = routing.order[(size_t) k] & 15;
+        const auto& slot = routing.slots[(size_t) s];
+        if (seen[s] || slot.numMods < 0 || slot.numMods > Routing::maxMods)
+            return false; // the scalar loop takes what the kernel's one state per slot cannot
+        seen[s] = true;
+
+        auto& op = ops[numOps];
+        op.s = s;
+        op.type = plan.type[s];
+        bool any = false;
+        for (int l = 0; l < n; ++l)
         {
-            v.drivenDirty[s] = true;
-            return amp * modalStep<true> (v.modal[s], clampTo (pm + fb, -4.0f, 4.0f)) * v.level[s];
+            const auto& v = *group[l];
+            op.runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, op.type);
+            any = any || op.runs[l];
         }
-        case WaveFilter:
-        case Wave:
-        default:
+        for (int l = n; l < maxLanes; ++l)
+            op.runs[l] = false;
+        if (! any)
+            continue; // silent in every voice for the whole stretch: it holds its last output
+
+        op.numMods = slot.numMods;
+        for (int j = 0; j < slot.numMods; ++j)
         {
-            const uint32_t ph = (uint32_t) (v.phase[s] * phaseScale);
-            const float w = readWave (v.table[s], ph + phaseOffset (pm + fb));
-            v.phase[s] = (double) (uint32_t) (ph + v.phaseStep[s]) / phaseScale;
-            if (type != WaveFilter)
-                return amp * w * v.level[s];
-            v.wfFilter[s].step (w);
-            return amp * v.wfGain[s] * v.wfFilter[s].low * v.level[s];
+            op.src[j] = slot.modSrc[(size_t) j] & 15;
+            op.amount[j] = plan.modAmount[s][j];
         }
+        op.self = slot.selfLink >= 0;
+        op.selfAmount = plan.selfAmount[s] * 0.25f;
+        op.ams = settings.def[(size_t) (slot.def & 7)].ams;
+        op.env = opEnv[s];
+        op.path = slot.out >= 0 ? (slot.out & 3) : -1;
+        ++numOps;
     }
+
+    alignas (16) float outs[numSlots][maxLanes] = {};
+    for (int l = 0; l < n; ++l)
+        for (int s = 0; s < numSlots; ++s)
+            outs[s][l] = group[l]->out[s];
+
+    runCycle (group, n, count, ops, numOps, scratch.cut, pathIn, outs, stringLen, stringMask);
+
+    for (int l = 0; l < n; ++l)
+        for (int s = 0; s < numSlots; ++s)
+            group[l]->out[s] = outs[s][l];
+    return true;
+#else
+    juce::ignoreUnused (group, n, count, numOrder, settings, routing, pathIn);
+    return false;
+#endif
 }
 
 void Engine::runOperators (Voice* const* group, int n, int count, const Settings& settings, const Routing& routing,
@@ -330,6 +355,11 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
             cut[i * maxLanes + l] = 0.0f;
 
     const int numOrder = juce::jlimit (0, numSlots, routing.numOrder);
+
+#if ORB_ENGINE_SSE2
+    if (shortcuts && ! plan.acyclic && runCyclic (group, n, count, numOrder, settings, routing, pathIn))
+        return;
+#endif
 
     if (! (shortcuts && plan.acyclic))
     {
