@@ -8,6 +8,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
+ #include <xmmintrin.h>
  #define ORB_FX_SSE2 1
 #else
  #define ORB_FX_SSE2 0
@@ -43,6 +44,21 @@ struct Four
         return { _mm_setr_ps (p[(at[0] + offset) & mask], p[(at[1] + offset) & mask], p[(at[2] + offset) & mask],
                               p[(at[3] + offset) & mask]) };
     }
+
+    /** The four floats from p[from[l]] on of each lane l, turned so that out[j] holds p[from[l] + j] in lane l. */
+    static void window (const float* p, const uint32_t* from, Four* out) noexcept
+    {
+        __m128 a = _mm_loadu_ps (p + from[0]), b = _mm_loadu_ps (p + from[1]), c = _mm_loadu_ps (p + from[2]),
+               d = _mm_loadu_ps (p + from[3]);
+        _MM_TRANSPOSE4_PS (a, b, c, d);
+        out[0].v = a;
+        out[1].v = b;
+        out[2].v = c;
+        out[3].v = d;
+    }
+
+    /** Rows to columns: afterwards r[j] holds, lane by lane, what lane j of each row held. */
+    static void transpose (Four* r) noexcept { _MM_TRANSPOSE4_PS (r[0].v, r[1].v, r[2].v, r[3].v); }
 
     friend Four operator+ (Four a, Four b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Four operator- (Four a, Four b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
@@ -104,6 +120,20 @@ struct Four
                    p[(at[3] + offset) & mask] } };
     }
 
+    static void window (const float* p, const uint32_t* from, Four* out) noexcept
+    {
+        for (int j = 0; j < 4; ++j)
+            for (int l = 0; l < 4; ++l)
+                out[j].v[l] = p[from[l] + (uint32_t) j];
+    }
+
+    static void transpose (Four* r) noexcept
+    {
+        for (int j = 0; j < 4; ++j)
+            for (int l = j + 1; l < 4; ++l)
+                std::swap (r[j].v[l], r[l].v[j]);
+    }
+
     friend Four operator+ (Four a, Four b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
     friend Four operator- (Four a, Four b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } }; }
     friend Four operator* (Four a, Four b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
@@ -149,6 +179,9 @@ constexpr float allPassGains[4] = { 0.7f, 0.7f, 0.6f, 0.6f };
 constexpr float chorusBaseMs[3] = { 6.0f, 7.7f, 9.1f };
 constexpr float chorusJitterOffset[3] = { 0.0f, 0.37f, 0.74f };
 
+// The chorus lines repeat their first samples past the end, so that four neighbours are one read.
+constexpr uint32_t chorusGuard = 3;
+
 uint32_t powerOfTwoAtLeast (double n)
 {
     uint32_t len = 1;
@@ -172,8 +205,8 @@ void FxSlot::prepare (double newRate)
     const double sr = sampleRate;
 
     const auto shortLen = powerOfTwoAtLeast (std::ceil (0.03 * sr));
-    chorusLeft.assign (shortLen, 0.0f);
-    chorusRight.assign (shortLen, 0.0f);
+    chorusLeft.assign (shortLen + chorusGuard, 0.0f);
+    chorusRight.assign (shortLen + chorusGuard, 0.0f);
     chorusMask = shortLen - 1;
     preLeft.assign (shortLen, 0.0f);
     preRight.assign (shortLen, 0.0f);
@@ -497,7 +530,10 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
                 for (int k = 0; k < count; ++k)
                 {
                     x[ch][k] = io[ch][start + i + k];
-                    lines[ch][(w + (uint32_t) k) & mask] = x[ch][k];
+                    const uint32_t at = (w + (uint32_t) k) & mask;
+                    lines[ch][at] = x[ch][k];
+                    if (at < chorusGuard)
+                        lines[ch][at + mask + 1] = x[ch][k];
                 }
 
             // Six sines per sample: of the sweep, of the sweep with the spread offset, of the jitter.
@@ -507,25 +543,28 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
             const Four sweepCos[2] = { (sweep + quarter).sinCycles(), (offset + quarter).sinCycles() };
             const Four jitterSin = jit.sinCycles(), jitterCos = (jit + quarter).sinCycles();
 
+            // The taps' fixed phase offsets come in by angle addition.
+            Four jitter[3];
+            for (int j = 0; j < 3; ++j)
+                jitter[j] = jitterDepth * (jitterSin * Four::all (jitCos[j]) + jitterCos * Four::all (jitSin[j]));
+
             for (int ch = 0; ch < 2; ++ch)
             {
                 Four wet = Four::all (0.0f);
                 for (int j = 0; j < 3; ++j)
                 {
-                    // The tap's fixed phase offsets come in by angle addition.
-                    const Four jitter = jitterDepth * (jitterSin * Four::all (jitCos[j]) + jitterCos * Four::all (jitSin[j]));
                     const Four swing = sweepSin[ch] * Four::all (tapCos[j]) + sweepCos[ch] * Four::all (tapSin[j]);
                     const Four centre = Four::all (base[j]) + depth * (half + half * swing);
-                    const Four delay = ch == 0 ? centre + jitter : centre - jitter;
+                    const Four delay = ch == 0 ? centre + jitter[j] : centre - jitter[j];
 
-                    // Catmull-Rom read.
+                    // Catmull-Rom read of the four neighbours, oldest first.
                     alignas (16) uint32_t at[4];
                     const Four t = delay.split (at);
                     for (int k = 0; k < 4; ++k)
-                        at[k] = w + (uint32_t) k - at[k];
-                    const float* const line = lines[ch];
-                    const Four m1 = Four::gather (line, at, 1u, mask), a0 = Four::gather (line, at, 0u, mask),
-                               a1 = Four::gather (line, at, ~0u, mask), a2 = Four::gather (line, at, ~1u, mask);
+                        at[k] = (w + (uint32_t) k - at[k] - 2u) & mask;
+                    Four near[4];
+                    Four::window (lines[ch], at, near);
+                    const Four a2 = near[0], a1 = near[1], a0 = near[2], m1 = near[3];
                     const Four c1 = half * (a1 - m1);
                     const Four c2 = m1 - Four::all (2.5f) * a0 + Four::all (2.0f) * a1 - half * a2;
                     const Four c3 = Four::all (1.5f) * (a0 - a1) + half * (a2 - m1);
@@ -620,81 +659,286 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
     float lowPass[2] = { inputLowPass[0], inputLowPass[1] };
     float damp[2] = { dampLowPass[0], dampLowPass[1] };
 
+    // Spans no longer than the shortest allpass: within one, every allpass reads only samples held before it, so
+    // the input stage runs ahead over the span, the allpasses four samples at a time.
+    int shortest = apLength[0];
+    for (int k = 1; k < 8; ++k)
+        shortest = std::min (shortest, apLength[k]);
+    constexpr int span = 64;
+    const int spanLength = std::min (span, shortest);
+    alignas (16) float sizes[span], diffusedSpan[2][span];
+
     uint32_t c = reverbCounter;
     float s = sizeSmoothed;
-    for (int i = 0; i < n; ++i)
+    for (int start = 0; start < n; start += spanLength)
     {
-        s += (size - s) * kSize;
+        const int m = std::min (spanLength, n - start);
+        for (int i = 0; i < m; ++i)
+        {
+            s += (size - s) * kSize;
+            sizes[i] = s;
+        }
+        {
+            // Both channels' filters side by side: two independent recursions.
+            const float* const xL = left + start;
+            const float* const xR = right + start;
+            float* const preL = preLines[0];
+            float* const preR = preLines[1];
+            float lpL = lowPass[0], dpL = damp[0], lpR = lowPass[1], dpR = damp[1];
+            for (int i = 0; i < m; ++i)
+            {
+                lpL += (xL[i] - lpL) * kHighPass;
+                lpR += (xR[i] - lpR) * kHighPass;
+                const float hL = xL[i] - lpL, hR = xR[i] - lpR;
+                dpL += (hL - dpL) * kDamp;
+                dpR += (hR - dpR) * kDamp;
+                const uint32_t at = c + (uint32_t) i;
+                preL[at & preMask] = dpL;
+                preR[at & preMask] = dpR;
+                diffusedSpan[0][i] = preL[(at - preDelay) & preMask];
+                diffusedSpan[1][i] = preR[(at - preDelay) & preMask];
+            }
+            lowPass[0] = lpL;
+            damp[0] = dpL;
+            lowPass[1] = lpR;
+            damp[1] = dpR;
+        }
 
-        const float x[2] = { left[i], right[i] };
-        float diffused[2];
         for (int ch = 0; ch < 2; ++ch)
         {
-            lowPass[ch] += (x[ch] - lowPass[ch]) * kHighPass;
-            const float h = x[ch] - lowPass[ch];
-            damp[ch] += (h - damp[ch]) * kDamp;
-
-            float* const preLine = preLines[ch];
-            preLine[c & preMask] = damp[ch];
-            float v = preLine[(c - preDelay) & preMask];
-
+            float* const v = diffusedSpan[ch];
             for (int a = 0; a < 4; ++a)
             {
                 const int k = ch * 4 + a;
                 const float g = allPassGains[a];
-                float& held = apBuffer[k][apIndex[k]];
-                const float y = -g * v + held;
-                held = v + g * y;
-                if (++apIndex[k] >= apLength[k])
-                    apIndex[k] = 0;
-                v = y;
+                const Four gain = Four::all (g), minusGain = Four::all (-g);
+                float* const buffer = apBuffer[k];
+                int index = apIndex[k];
+                for (int i = 0; i < m;)
+                {
+                    const int run = std::min (m - i, apLength[k] - index);
+                    float* const held = buffer + index;
+                    float* const io = v + i;
+                    int j = 0;
+                    for (; j + 4 <= run; j += 4)
+                    {
+                        const Four in = Four::load (io + j);
+                        const Four y = minusGain * in + Four::load (held + j);
+                        (in + gain * y).store (held + j);
+                        y.store (io + j);
+                    }
+                    for (; j < run; ++j)
+                    {
+                        const float y = -g * io[j] + held[j];
+                        held[j] = io[j] + g * y;
+                        io[j] = y;
+                    }
+                    i += run;
+                    index += run;
+                    if (index >= apLength[k])
+                        index = 0;
+                }
+                apIndex[k] = index;
             }
-            diffused[ch] = v;
         }
 
-        alignas (16) float raw[8], written[8];
-        Four o[2];
-        const Four s4 = Four::all (s);
-        for (int g = 0; g < 2; ++g)
+        // Where every line reaches further back than the span is long (and stays inside its buffer), no read of the
+        // span sees a write of it: the reads all come first, a line four samples at a time.
+        float sizeLow = sizes[0], sizeHigh = sizes[0];
+        for (int i = 1; i < m; ++i)
         {
-            const Four mc = mCos[g] * rCos[g] - mSin[g] * rSin[g];
-            mSin[g] = mSin[g] * rCos[g] + mCos[g] * rSin[g];
-            mCos[g] = mc;
+            sizeLow = std::min (sizeLow, sizes[i]);
+            sizeHigh = std::max (sizeHigh, sizes[i]);
+        }
+        bool ahead = lengths[0] * sizeLow - modDepth >= (float) (m + 1);
+        for (int k = 0; k < 8; ++k)
+            ahead = ahead && lengths[k] * sizeHigh + 3.0f * modDepth + 2.0f < (float) masks[k];
 
-            alignas (16) uint32_t at[4];
-            const Four tt = (length4[g] * s4 + (one + mSin[g]) * modDepth4).split (at);
-            const float* const* const b = buffers + 4 * g;
-            const uint32_t* const m = masks + 4 * g;
-            for (int j = 0; j < 4; ++j)
-                at[j] = c - at[j];
-            const Four r0 = Four::of (b[0][at[0] & m[0]], b[1][at[1] & m[1]], b[2][at[2] & m[2]], b[3][at[3] & m[3]]);
-            const Four r1 = Four::of (b[0][(at[0] - 1) & m[0]], b[1][(at[1] - 1) & m[1]], b[2][(at[2] - 1) & m[2]],
-                                      b[3][(at[3] - 1) & m[3]]);
-            const Four r = (one - tt) * r0 + tt * r1;
-            r.store (raw + 4 * g);
+        if (ahead)
+        {
+            alignas (16) float frac[2][span][4];
+            alignas (16) uint32_t from[2][span][4];
+            alignas (16) float raw[8][span];
+            for (int i = 0; i < m; ++i)
+            {
+                const Four s4 = Four::all (sizes[i]);
+                for (int g = 0; g < 2; ++g)
+                {
+                    const Four mc = mCos[g] * rCos[g] - mSin[g] * rSin[g];
+                    mSin[g] = mSin[g] * rCos[g] + mCos[g] * rSin[g];
+                    mCos[g] = mc;
 
-            const Four z = keep4[g] * r + coef4[g] * lossState[g];
-            lossState[g] = z;
-            o[g] = gain4[g] * z;
+                    alignas (16) uint32_t at[4];
+                    (length4[g] * s4 + (one + mSin[g]) * modDepth4).split (at).store (frac[g][i]);
+                    for (int j = 0; j < 4; ++j)
+                        from[g][i][j] = c + (uint32_t) i - at[j];
+                }
+            }
+
+            const int quads = m & ~3;
+            for (int g = 0; g < 2; ++g)
+            {
+                for (int i = 0; i < quads; i += 4)
+                {
+                    Four t[4] = { Four::load (frac[g][i]), Four::load (frac[g][i + 1]), Four::load (frac[g][i + 2]),
+                                  Four::load (frac[g][i + 3]) };
+                    Four::transpose (t);
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        const int k = 4 * g + j;
+                        const float* const b = buffers[k];
+                        const uint32_t mask = masks[k];
+                        const uint32_t at = from[g][i][j], before = (at - 1u) & mask;
+                        if (from[g][i + 1][j] == at + 1u && from[g][i + 2][j] == at + 2u && from[g][i + 3][j] == at + 3u
+                            && before + 4u <= mask)
+                        {
+                            ((one - t[j]) * Four::load (b + before + 1) + t[j] * Four::load (b + before)).store (raw[k] + i);
+                        }
+                        else
+                        {
+                            for (int q = 0; q < 4; ++q)
+                            {
+                                const uint32_t a = from[g][i + q][j];
+                                const float tq = frac[g][i + q][j];
+                                raw[k][i + q] = (1.0f - tq) * b[a & mask] + tq * b[(a - 1u) & mask];
+                            }
+                        }
+                    }
+                }
+                for (int i = quads; i < m; ++i)
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        const int k = 4 * g + j;
+                        const uint32_t a = from[g][i][j];
+                        const float tq = frac[g][i][j];
+                        raw[k][i] = (1.0f - tq) * buffers[k][a & masks[k]] + tq * buffers[k][(a - 1u) & masks[k]];
+                    }
+            }
+
+            // Loss filters and the Hadamard mix sample by sample, four lines side by side; then the writes, a
+            // line four samples at a time.
+            for (int i = 0; i < m; i += 4)
+            {
+                const int count = std::min (4, m - i);
+                Four r[2][4], w[2][4];
+                for (int g = 0; g < 2; ++g)
+                {
+                    if (count == 4)
+                    {
+                        for (int j = 0; j < 4; ++j)
+                            r[g][j] = Four::load (raw[4 * g + j] + i);
+                        Four::transpose (r[g]);
+                    }
+                    else
+                    {
+                        for (int q = 0; q < count; ++q)
+                            r[g][q] = Four::of (raw[4 * g][i + q], raw[4 * g + 1][i + q], raw[4 * g + 2][i + q],
+                                                raw[4 * g + 3][i + q]);
+                    }
+                }
+                for (int q = 0; q < count; ++q)
+                {
+                    Four o[2];
+                    for (int g = 0; g < 2; ++g)
+                    {
+                        const Four z = keep4[g] * r[g][q] + coef4[g] * lossState[g];
+                        lossState[g] = z;
+                        o[g] = gain4[g] * z;
+                    }
+                    const Four a = o[0].pairSums().halfSums(), b = o[1].pairSums().halfSums();
+                    const float eL = 0.35f * diffusedSpan[0][i + q], eR = 0.35f * diffusedSpan[1][i + q];
+                    const Four feed = Four::of (eL, eR, -eL, -eR);
+                    w[0][q] = (a + b) * norm + feed;
+                    w[1][q] = (a - b) * norm + feed;
+                }
+                for (int g = 0; g < 2; ++g)
+                {
+                    if (count == 4)
+                        Four::transpose (w[g]);
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        const int k = 4 * g + j;
+                        float* const b = buffers[k];
+                        const uint32_t at = (c + (uint32_t) i) & masks[k];
+                        if (count == 4 && at + 4u <= masks[k] + 1u)
+                        {
+                            w[g][j].store (b + at);
+                        }
+                        else
+                        {
+                            alignas (16) float values[4][4];
+                            for (int q = 0; q < 4; ++q)
+                                w[g][q].store (values[q]);
+                            for (int q = 0; q < count; ++q)
+                                b[(c + (uint32_t) (i + q)) & masks[k]] = count == 4 ? values[j][q] : values[q][j];
+                        }
+                    }
+                }
+            }
+
+            for (int i = 0; i < m; ++i)
+            {
+                const float tapA = raw[0][i] + raw[2][i] + raw[4][i] + raw[6][i] + 0.3f * diffusedSpan[0][i];
+                const float tapB = raw[1][i] + raw[3][i] + raw[5][i] + raw[7][i] + 0.3f * diffusedSpan[1][i];
+                const float sum = 0.35f * (tapA + tapB);
+                const float diff = 0.35f * width * (tapA - tapB);
+                left[start + i] = mixed (left[start + i], sum + diff, mix);
+                right[start + i] = mixed (right[start + i], sum - diff, mix);
+            }
+            c += (uint32_t) m;
+            continue;
         }
 
-        const float tapA = raw[0] + raw[2] + raw[4] + raw[6] + 0.3f * diffused[0];
-        const float tapB = raw[1] + raw[3] + raw[5] + raw[7] + 0.3f * diffused[1];
+        for (int i = 0; i < m; ++i)
+        {
+            const float x[2] = { left[start + i], right[start + i] };
+            const float diffused[2] = { diffusedSpan[0][i], diffusedSpan[1][i] };
+            const float sizeNow = sizes[i];
 
-        // Hadamard butterflies in natural order: pairs, then halves of each four, then the two fours.
-        const Four a = o[0].pairSums().halfSums(), b = o[1].pairSums().halfSums();
-        const float eL = 0.35f * diffused[0], eR = 0.35f * diffused[1];
-        const Four feed = Four::of (eL, eR, -eL, -eR);
-        ((a + b) * norm + feed).store (written);
-        ((a - b) * norm + feed).store (written + 4);
-        for (int k = 0; k < 8; ++k)
-            buffers[k][c & masks[k]] = written[k];
+            alignas (16) float raw[8], written[8];
+            Four o[2];
+            const Four s4 = Four::all (sizeNow);
+            for (int g = 0; g < 2; ++g)
+            {
+                const Four mc = mCos[g] * rCos[g] - mSin[g] * rSin[g];
+                mSin[g] = mSin[g] * rCos[g] + mCos[g] * rSin[g];
+                mCos[g] = mc;
 
-        const float sum = 0.35f * (tapA + tapB);
-        const float diff = 0.35f * width * (tapA - tapB);
-        left[i] = mixed (x[0], sum + diff, mix);
-        right[i] = mixed (x[1], sum - diff, mix);
-        ++c;
+                alignas (16) uint32_t at[4];
+                const Four tt = (length4[g] * s4 + (one + mSin[g]) * modDepth4).split (at);
+                const float* const* const b = buffers + 4 * g;
+                const uint32_t* const bm = masks + 4 * g;
+                for (int j = 0; j < 4; ++j)
+                    at[j] = c - at[j];
+                const Four r0 = Four::of (b[0][at[0] & bm[0]], b[1][at[1] & bm[1]], b[2][at[2] & bm[2]], b[3][at[3] & bm[3]]);
+                const Four r1 = Four::of (b[0][(at[0] - 1) & bm[0]], b[1][(at[1] - 1) & bm[1]], b[2][(at[2] - 1) & bm[2]],
+                                          b[3][(at[3] - 1) & bm[3]]);
+                const Four r = (one - tt) * r0 + tt * r1;
+                r.store (raw + 4 * g);
+
+                const Four z = keep4[g] * r + coef4[g] * lossState[g];
+                lossState[g] = z;
+                o[g] = gain4[g] * z;
+            }
+
+            const float tapA = raw[0] + raw[2] + raw[4] + raw[6] + 0.3f * diffused[0];
+            const float tapB = raw[1] + raw[3] + raw[5] + raw[7] + 0.3f * diffused[1];
+
+            // Hadamard butterflies in natural order: pairs, then halves of each four, then the two fours.
+            const Four a = o[0].pairSums().halfSums(), b = o[1].pairSums().halfSums();
+            const float eL = 0.35f * diffused[0], eR = 0.35f * diffused[1];
+            const Four feed = Four::of (eL, eR, -eL, -eR);
+            ((a + b) * norm + feed).store (written);
+            ((a - b) * norm + feed).store (written + 4);
+            for (int k = 0; k < 8; ++k)
+                buffers[k][c & masks[k]] = written[k];
+
+            const float sum = 0.35f * (tapA + tapB);
+            const float diff = 0.35f * width * (tapA - tapB);
+            left[start + i] = mixed (x[0], sum + diff, mix);
+            right[start + i] = mixed (x[1], sum - diff, mix);
+            ++c;
+        }
     }
 
     for (int g = 0; g < 2; ++g)
