@@ -55,14 +55,14 @@ struct CycleOp
 {
     int s = 0, type = Wave;
     int numMods = 0;
-    int src[Routing::maxMods] = {};
-    float amount[Routing::maxMods] = {};
+    int src[Routing::maxMods];
+    float amount[Routing::maxMods];
     bool self = false;
     float selfAmount = 0.0f; // already scaled by a quarter
     float ams = 0.0f;
     EnvCoefs env;
     int path = -1;             // output path, -1 none
-    bool runs[Engine::maxLanes] = {}; // lanes that run it (the others hold their last output)
+    bool runs[Engine::maxLanes]; // lanes that run it (the others hold their last output)
 };
 
 #if ORB_ENGINE_SSE2
@@ -73,6 +73,7 @@ struct CycleWave
     __m128i phase, inc, stage;
     __m128 y1, y2, own, ownStep, level, gain, envLevel, amp, held, runs;
     Svf4 filter;
+    bool all; // every lane runs
     int ampMode; // 0 steady, 1 every lane decaying, 2 every lane releasing, 3 any stage
 };
 
@@ -147,14 +148,16 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
         c.gain = _mm_load_ps (gain);
         c.envLevel = _mm_load_ps (envLevel);
         c.amp = _mm_load_ps (amp);
-        c.held = _mm_load_ps (outs[s]);
         c.runs = _mm_castsi128_ps (_mm_load_si128 ((const __m128i*) runs));
+        c.held = _mm_andnot_ps (c.runs, _mm_load_ps (outs[s]));
+        c.all = op.runs[0] && op.runs[1] && op.runs[2] && op.runs[3];
         c.filter.load (filters);
         c.ampMode = steady ? 0 : (decaying ? 1 : (releasing ? 2 : 3));
     }
 
     const __m128 one = _mm_set1_ps (1.0f), floor = _mm_set1_ps (1.0e-4f);
-    const __m128 lo = _mm_set1_ps (-1.0e9f), hi = _mm_set1_ps (1.0e9f), scale31 = _mm_set1_ps (2147483648.0f);
+    const __m128 whole = _mm_set1_ps (8388608.0f), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+    const __m128i times31 = _mm_set1_epi32 (31 << 23);
     const __m128 fracScale = _mm_set1_ps (1.0f / 2097152.0f);
     const __m128i fracMask = _mm_set1_epi32 (0x1FFFFF);
     const __m128i attackStage = _mm_set1_epi32 (Envelope::Attack), decayStage = _mm_set1_epi32 (Envelope::Decay),
@@ -238,14 +241,21 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
             __m128i x = c.phase;
             if (op.numMods > 0 || op.self)
             {
-                __m128 pm = _mm_setzero_ps();
-                for (int j = 0; j < op.numMods; ++j)
-                    pm = _mm_add_ps (pm, _mm_mul_ps (_mm_set1_ps (op.amount[j]), _mm_load_ps (outs[op.src[j]])));
-                if (op.self)
-                    pm = _mm_add_ps (pm, _mm_mul_ps (_mm_add_ps (c.y1, c.y2), _mm_set1_ps (op.selfAmount)));
-                pm = _mm_min_ps (_mm_max_ps (pm, lo), hi);
-                const __m128 fraction = _mm_sub_ps (pm, _mm_cvtepi32_ps (_mm_cvttps_epi32 (pm)));
-                x = _mm_add_epi32 (x, _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_mul_ps (fraction, scale31)), 1));
+                // phaseOffset's steps, shortened where the result is the same: the sign of a zero sum does
+                // not matter; beyond 2^23 (and NaN, which the clamp takes to -1e9) the fraction is 0; and
+                // the fraction (below 1) is scaled by 2^31 in its exponent (a subnormal one gives 0 either way).
+                __m128 pm = op.self ? _mm_mul_ps (_mm_add_ps (c.y1, c.y2), _mm_set1_ps (op.selfAmount)) : _mm_setzero_ps();
+                if (op.numMods > 0)
+                {
+                    __m128 sum = _mm_mul_ps (_mm_set1_ps (op.amount[0]), _mm_load_ps (outs[op.src[0]]));
+                    for (int j = 1; j < op.numMods; ++j)
+                        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (op.amount[j]), _mm_load_ps (outs[op.src[j]])));
+                    pm = op.self ? _mm_add_ps (sum, pm) : sum;
+                }
+                const __m128 small = _mm_cmplt_ps (_mm_and_ps (pm, magnitude), whole);
+                const __m128 fraction = _mm_and_ps (small, _mm_sub_ps (pm, _mm_cvtepi32_ps (_mm_cvttps_epi32 (pm))));
+                const __m128i scaled = _mm_add_epi32 (_mm_castps_si128 (fraction), times31);
+                x = _mm_add_epi32 (x, _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_castsi128_ps (scaled)), 1));
             }
             alignas (16) int32_t index[N];
             _mm_store_si128 ((__m128i*) index, _mm_srli_epi32 (x, 21));
@@ -269,11 +279,19 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
             {
                 out = _mm_mul_ps (_mm_mul_ps (c.amp, w), c.level);
             }
-            // Lanes that do not run keep their last output and add nothing to the path.
-            out = _mm_and_ps (c.runs, out);
             c.y2 = c.y1;
-            c.y1 = out;
-            _mm_store_ps (outs[s], _mm_or_ps (out, _mm_andnot_ps (c.runs, c.held)));
+            if (c.all)
+            {
+                c.y1 = out;
+                _mm_store_ps (outs[s], out);
+            }
+            else
+            {
+                // Lanes that do not run keep their last output and add nothing to the path.
+                out = _mm_and_ps (c.runs, out);
+                c.y1 = out;
+                _mm_store_ps (outs[s], _mm_or_ps (out, c.held));
+            }
             if (op.path >= 0)
             {
                 float* const dst = pathIn[op.path] + i * N;
