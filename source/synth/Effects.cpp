@@ -38,6 +38,16 @@ struct Four
         return { _mm_sub_ps (v, _mm_cvtepi32_ps (w)) };
     }
 
+    /** The fraction of v (values 0 <= v < 2^31) with (now[l] - whole part) & mask in from[l]: where a read that far
+        back starts. */
+    Four back (const uint32_t* now, uint32_t mask, uint32_t* from) const noexcept
+    {
+        const __m128i w = _mm_cvttps_epi32 (v);
+        const __m128i at = _mm_sub_epi32 (_mm_loadu_si128 ((const __m128i*) now), w);
+        _mm_storeu_si128 ((__m128i*) from, _mm_and_si128 (at, _mm_set1_epi32 ((int) mask)));
+        return { _mm_sub_ps (v, _mm_cvtepi32_ps (w)) };
+    }
+
     /** p[at[l] & mask] in each lane l. */
     static Four gather (const float* p, const uint32_t* at, uint32_t offset, uint32_t mask) noexcept
     {
@@ -111,6 +121,15 @@ struct Four
             whole[l] = (uint32_t) v[l];
             fraction.v[l] = v[l] - (float) whole[l];
         }
+        return fraction;
+    }
+
+    Four back (const uint32_t* now, uint32_t mask, uint32_t* from) const noexcept
+    {
+        uint32_t whole[4];
+        const Four fraction = split (whole);
+        for (int l = 0; l < 4; ++l)
+            from[l] = (now[l] - whole[l]) & mask;
         return fraction;
     }
 
@@ -536,6 +555,8 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
                         lines[ch][at + mask + 1] = x[ch][k];
                 }
 
+            const uint32_t oldest[4] = { w - 2u, w - 1u, w, w + 1u }; // of each lane's four neighbours, less its delay
+
             // Six sines per sample: of the sweep, of the sweep with the spread offset, of the jitter.
             const Four sweep = Four::load (p + i), jit = Four::load (q + i), quarter = Four::all (0.25f);
             const Four offset = sweep + Four::all (spread);
@@ -559,9 +580,7 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
 
                     // Catmull-Rom read of the four neighbours, oldest first.
                     alignas (16) uint32_t at[4];
-                    const Four t = delay.split (at);
-                    for (int k = 0; k < 4; ++k)
-                        at[k] = (w + (uint32_t) k - at[k] - 2u) & mask;
+                    const Four t = delay.back (oldest, mask, at);
                     Four near[4];
                     Four::window (lines[ch], at, near);
                     const Four a2 = near[0], a1 = near[1], a0 = near[2], m1 = near[3];
@@ -673,13 +692,11 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
     for (int start = 0; start < n; start += spanLength)
     {
         const int m = std::min (spanLength, n - start);
-        for (int i = 0; i < m; ++i)
+        // Every recursion of the span in one loop, so that they run side by side: the size's smoothing, both
+        // channels' input filters, the lines' modulation phasors (and so where every line reads).
+        alignas (16) float frac[2][span][4];
+        alignas (16) uint32_t from[2][span][4];
         {
-            s += (size - s) * kSize;
-            sizes[i] = s;
-        }
-        {
-            // Both channels' filters side by side: two independent recursions.
             const float* const xL = left + start;
             const float* const xR = right + start;
             float* const preL = preLines[0];
@@ -687,16 +704,29 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
             float lpL = lowPass[0], dpL = damp[0], lpR = lowPass[1], dpR = damp[1];
             for (int i = 0; i < m; ++i)
             {
+                s += (size - s) * kSize;
+                sizes[i] = s;
+
                 lpL += (xL[i] - lpL) * kHighPass;
                 lpR += (xR[i] - lpR) * kHighPass;
                 const float hL = xL[i] - lpL, hR = xR[i] - lpR;
                 dpL += (hL - dpL) * kDamp;
                 dpR += (hR - dpR) * kDamp;
-                const uint32_t at = c + (uint32_t) i;
-                preL[at & preMask] = dpL;
-                preR[at & preMask] = dpR;
-                diffusedSpan[0][i] = preL[(at - preDelay) & preMask];
-                diffusedSpan[1][i] = preR[(at - preDelay) & preMask];
+                const uint32_t now = c + (uint32_t) i;
+                preL[now & preMask] = dpL;
+                preR[now & preMask] = dpR;
+                diffusedSpan[0][i] = preL[(now - preDelay) & preMask];
+                diffusedSpan[1][i] = preR[(now - preDelay) & preMask];
+
+                const Four s4 = Four::all (s);
+                const uint32_t nows[4] = { now, now, now, now };
+                for (int g = 0; g < 2; ++g)
+                {
+                    const Four mc = mCos[g] * rCos[g] - mSin[g] * rSin[g];
+                    mSin[g] = mSin[g] * rCos[g] + mCos[g] * rSin[g];
+                    mCos[g] = mc;
+                    (length4[g] * s4 + (one + mSin[g]) * modDepth4).back (nows, ~0u, from[g][i]).store (frac[g][i]);
+                }
             }
             lowPass[0] = lpL;
             damp[0] = dpL;
@@ -756,25 +786,7 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
 
         if (ahead)
         {
-            alignas (16) float frac[2][span][4];
-            alignas (16) uint32_t from[2][span][4];
             alignas (16) float raw[8][span];
-            for (int i = 0; i < m; ++i)
-            {
-                const Four s4 = Four::all (sizes[i]);
-                for (int g = 0; g < 2; ++g)
-                {
-                    const Four mc = mCos[g] * rCos[g] - mSin[g] * rSin[g];
-                    mSin[g] = mSin[g] * rCos[g] + mCos[g] * rSin[g];
-                    mCos[g] = mc;
-
-                    alignas (16) uint32_t at[4];
-                    (length4[g] * s4 + (one + mSin[g]) * modDepth4).split (at).store (frac[g][i]);
-                    for (int j = 0; j < 4; ++j)
-                        from[g][i][j] = c + (uint32_t) i - at[j];
-                }
-            }
-
             const int quads = m & ~3;
             for (int g = 0; g < 2; ++g)
             {
@@ -893,23 +905,15 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
         {
             const float x[2] = { left[start + i], right[start + i] };
             const float diffused[2] = { diffusedSpan[0][i], diffusedSpan[1][i] };
-            const float sizeNow = sizes[i];
 
             alignas (16) float raw[8], written[8];
             Four o[2];
-            const Four s4 = Four::all (sizeNow);
             for (int g = 0; g < 2; ++g)
             {
-                const Four mc = mCos[g] * rCos[g] - mSin[g] * rSin[g];
-                mSin[g] = mSin[g] * rCos[g] + mCos[g] * rSin[g];
-                mCos[g] = mc;
-
-                alignas (16) uint32_t at[4];
-                const Four tt = (length4[g] * s4 + (one + mSin[g]) * modDepth4).split (at);
                 const float* const* const b = buffers + 4 * g;
                 const uint32_t* const bm = masks + 4 * g;
-                for (int j = 0; j < 4; ++j)
-                    at[j] = c - at[j];
+                const uint32_t* const at = from[g][i];
+                const Four tt = Four::load (frac[g][i]);
                 const Four r0 = Four::of (b[0][at[0] & bm[0]], b[1][at[1] & bm[1]], b[2][at[2] & bm[2]], b[3][at[3] & bm[3]]);
                 const Four r1 = Four::of (b[0][(at[0] - 1) & bm[0]], b[1][(at[1] - 1) & bm[1]], b[2][(at[2] - 1) & bm[2]],
                                           b[3][(at[3] - 1) & bm[3]]);
