@@ -38,13 +38,14 @@ struct Four
         return { _mm_sub_ps (v, _mm_cvtepi32_ps (w)) };
     }
 
-    /** The fraction of v (values 0 <= v < 2^31) with (now[l] - whole part) & mask in from[l]: where a read that far
-        back starts. */
-    Four back (const uint32_t* now, uint32_t mask, uint32_t* from) const noexcept
+    /** The fraction of v (values 0 <= v < 2^31), with (first + l * step - whole part) & mask in from[l]: where a read
+        that far back starts. */
+    Four back (uint32_t first, uint32_t step, uint32_t mask, uint32_t* from) const noexcept
     {
         const __m128i w = _mm_cvttps_epi32 (v);
-        const __m128i at = _mm_sub_epi32 (_mm_loadu_si128 ((const __m128i*) now), w);
-        _mm_storeu_si128 ((__m128i*) from, _mm_and_si128 (at, _mm_set1_epi32 ((int) mask)));
+        const __m128i lanes = _mm_and_si128 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 ((int) (0u - step)));
+        const __m128i now = _mm_add_epi32 (_mm_set1_epi32 ((int) first), lanes);
+        _mm_storeu_si128 ((__m128i*) from, _mm_and_si128 (_mm_sub_epi32 (now, w), _mm_set1_epi32 ((int) mask)));
         return { _mm_sub_ps (v, _mm_cvtepi32_ps (w)) };
     }
 
@@ -124,12 +125,12 @@ struct Four
         return fraction;
     }
 
-    Four back (const uint32_t* now, uint32_t mask, uint32_t* from) const noexcept
+    Four back (uint32_t first, uint32_t step, uint32_t mask, uint32_t* from) const noexcept
     {
         uint32_t whole[4];
         const Four fraction = split (whole);
         for (int l = 0; l < 4; ++l)
-            from[l] = (now[l] - whole[l]) & mask;
+            from[l] = (first + (uint32_t) l * step - whole[l]) & mask;
         return fraction;
     }
 
@@ -555,8 +556,6 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
                         lines[ch][at + mask + 1] = x[ch][k];
                 }
 
-            const uint32_t oldest[4] = { w - 2u, w - 1u, w, w + 1u }; // of each lane's four neighbours, less its delay
-
             // Six sines per sample: of the sweep, of the sweep with the spread offset, of the jitter.
             const Four sweep = Four::load (p + i), jit = Four::load (q + i), quarter = Four::all (0.25f);
             const Four offset = sweep + Four::all (spread);
@@ -580,7 +579,7 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
 
                     // Catmull-Rom read of the four neighbours, oldest first.
                     alignas (16) uint32_t at[4];
-                    const Four t = delay.back (oldest, mask, at);
+                    const Four t = delay.back (w - 2u, 1u, mask, at); // the oldest of each lane's four neighbours
                     Four near[4];
                     Four::window (lines[ch], at, near);
                     const Four a2 = near[0], a1 = near[1], a0 = near[2], m1 = near[3];
@@ -719,13 +718,12 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
                 diffusedSpan[1][i] = preR[(now - preDelay) & preMask];
 
                 const Four s4 = Four::all (s);
-                const uint32_t nows[4] = { now, now, now, now };
                 for (int g = 0; g < 2; ++g)
                 {
                     const Four mc = mCos[g] * rCos[g] - mSin[g] * rSin[g];
                     mSin[g] = mSin[g] * rCos[g] + mCos[g] * rSin[g];
                     mCos[g] = mc;
-                    (length4[g] * s4 + (one + mSin[g]) * modDepth4).back (nows, ~0u, from[g][i]).store (frac[g][i]);
+                    (length4[g] * s4 + (one + mSin[g]) * modDepth4).back (now, 0u, ~0u, from[g][i]).store (frac[g][i]);
                 }
             }
             lowPass[0] = lpL;

@@ -20,6 +20,14 @@ inline float noteFrequency (int note, float bend) noexcept
     return (float) (440.0 * std::exp2 ((note - 69 + (double) bend) / 12.0));
 }
 
+bool sameBits (float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+
 /** Replaces every sample that is not a finite number with 0; true when there was one. */
 bool silenceNonFinite (float* x, int n) noexcept
 {
@@ -129,7 +137,16 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
 
             for (int i = 0; i < count; ++i)
             {
-                ringMix = ringMix + (ringTarget - ringMix) * smoothing;
+                const float next = ringMix + (ringTarget - ringMix) * smoothing;
+                if (sameBits (next, ringMix))
+                {
+                    // Settled: every further step gives this value again.
+                    std::fill (ringWet + i, ringWet + count, std::min (2.0f * ringMix, 1.0f));
+                    std::fill (ringDry + i, ringDry + count, std::min (2.0f * (1.0f - ringMix), 1.0f));
+                    std::fill (ringOver + i, ringOver + count, std::max (2.0f * ringMix - 1.0f, 0.0f));
+                    break;
+                }
+                ringMix = next;
                 ringWet[i] = std::min (2.0f * ringMix, 1.0f);
                 ringDry[i] = std::min (2.0f * (1.0f - ringMix), 1.0f);
                 ringOver[i] = std::max (2.0f * ringMix - 1.0f, 0.0f);
