@@ -1,5 +1,7 @@
 #include "synth/Effects.h"
 
+#include "synth/ChorusEight.h"
+
 #include "synth/Vocabulary.h"
 
 #include <algorithm>
@@ -178,9 +180,7 @@ struct Four
     }
 #endif
 
-    // sin (pi y) = y P (y^2) for |y| <= 1/2 (a Chebyshev fit, within 3e-11 of the sine before float rounding).
-    static constexpr float sinCoefs[6] = { -0.007028303855203096f, 0.082050350201472475f, -0.59925218653158298f,
-                                           2.5501633179384269f,    -5.167712764593f,       3.141592653536132f };
+    static constexpr const float* sinCoefs = chorusSineCoefs;
 };
 
 constexpr float twoPi = 6.28318530717958647692f;
@@ -228,6 +228,7 @@ void FxSlot::prepare (double newRate)
     chorusLeft.assign (shortLen + chorusGuard, 0.0f);
     chorusRight.assign (shortLen + chorusGuard, 0.0f);
     chorusMask = shortLen - 1;
+    chorusWide = chorusEightAvailable();
     preLeft.assign (shortLen, 0.0f);
     preRight.assign (shortLen, 0.0f);
     preMask = shortLen - 1;
@@ -503,7 +504,8 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
     const double sweepInc = 0.05 * std::pow (100.0, (double) fx.p1) / sampleRate;
     const double jitterInc = 3.3 / sampleRate;
     const float spread = fx.p3 / 6.0f; // of a cycle
-    const Four depth = Four::all ((6.0f * fx.p2 + 0.4f) * msToSamples), jitterDepth = Four::all (0.06f * msToSamples);
+    const float depthSamples = (6.0f * fx.p2 + 0.4f) * msToSamples, jitterSamples = 0.06f * msToSamples;
+    const Four depth = Four::all (depthSamples), jitterDepth = Four::all (jitterSamples);
     const Four half = Four::all (0.5f), mix = Four::all (fx.mix), dry = Four::all (1.0f - fx.mix), gain = Four::all (0.52f);
 
     float base[3], tapCos[3], tapSin[3], jitCos[3], jitSin[3];
@@ -520,6 +522,10 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
     // 5.94 ms (a whole sample at any usable rate) back, so four inputs can be written before any of them is read.
     const int step = 0.00594f * sr >= 1.0f ? 4 : 1;
     float* const lines[2] = { chorusLeft.data(), chorusRight.data() };
+
+    // Eight at a time as well, where every read stays clear of the seven samples written ahead of its own.
+    const bool wide = chorusWide && step == 4
+                      && base[2] + depthSamples + jitterSamples + 12.0f < (float) chorusMask;
     float* const io[2] = { left, right };
     const uint32_t mask = chorusMask;
     uint32_t w = chorusWrite;
@@ -542,7 +548,30 @@ void FxSlot::processChorus (float* left, float* right, int n, const FxSettings& 
             q[k] = (float) jitterPhase;
         }
 
-        for (int i = 0; i < m; i += step)
+        int i = 0;
+        if (wide)
+        {
+            ChorusSpan job;
+            job.sweep = p;
+            job.jitter = q;
+            job.io[0] = left + start;
+            job.io[1] = right + start;
+            job.lines[0] = lines[0];
+            job.lines[1] = lines[1];
+            job.mask = mask;
+            job.guard = chorusGuard;
+            job.spread = spread;
+            job.depth = depthSamples;
+            job.jitterDepth = jitterSamples;
+            job.mix = fx.mix;
+            job.base = base;
+            job.tapCos = tapCos;
+            job.tapSin = tapSin;
+            job.jitCos = jitCos;
+            job.jitSin = jitSin;
+            i = chorusEight (job, m, w);
+        }
+        for (; i < m; i += step)
         {
             const int count = std::min (step, m - i);
             alignas (16) float x[2][4] = {};

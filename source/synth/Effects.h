@@ -62,6 +62,7 @@ private:
     // Chorus.
     std::vector<float> chorusLeft, chorusRight;
     uint32_t chorusWrite = 0, chorusMask = 0;
+    bool chorusWide = false; // whether the processor runs the chorus eight samples at a time
     double chorusSweep = 0.0, chorusJitter = 0.0;
 
     // Phaser.
