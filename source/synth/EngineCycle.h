@@ -73,7 +73,13 @@ struct CycleWave
     __m128i phase, inc, stage;
     __m128 y1, y2, own, ownStep, level, gain, envLevel, amp, held, runs;
     Svf4 filter;
+    // The operator's constants, ready for the lanes.
+    __m128 amount[Routing::maxMods], selfAmount, ams, sustain, decayCoef, releaseCoef, attackInc;
+    const float* src[Routing::maxMods]; // the modulators' outputs
+    float* path;                        // the path input, null for none
+    int numMods;
     bool all; // every lane runs
+    bool self, filtered;
     int ampMode; // 0 steady, 1 every lane decaying, 2 every lane releasing, 3 any stage
 };
 
@@ -153,6 +159,21 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
         c.all = op.runs[0] && op.runs[1] && op.runs[2] && op.runs[3];
         c.filter.load (filters);
         c.ampMode = steady ? 0 : (decaying ? 1 : (releasing ? 2 : 3));
+        c.numMods = op.numMods;
+        for (int j = 0; j < op.numMods; ++j)
+        {
+            c.amount[j] = _mm_set1_ps (op.amount[j]);
+            c.src[j] = outs[op.src[j]];
+        }
+        c.selfAmount = _mm_set1_ps (op.selfAmount);
+        c.ams = _mm_set1_ps (op.ams);
+        c.sustain = _mm_set1_ps (op.env.sustain);
+        c.decayCoef = _mm_set1_ps (op.env.decayCoef);
+        c.releaseCoef = _mm_set1_ps (op.env.releaseCoef);
+        c.attackInc = _mm_set1_ps (op.env.attackInc);
+        c.path = op.path >= 0 ? pathIn[op.path] : nullptr;
+        c.self = op.self;
+        c.filtered = op.type == WaveFilter;
     }
 
     const __m128 one = _mm_set1_ps (1.0f), floor = _mm_set1_ps (1.0e-4f);
@@ -197,30 +218,31 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
             }
 
             auto& c = waves[k];
+            float* const dst = outs[s];
             if (c.ampMode != 0)
             {
                 c.own = _mm_add_ps (c.own, c.ownStep);
                 const __m128 x = c.envLevel;
                 if (c.ampMode == 1)
                 {
-                    const __m128 sustain = _mm_set1_ps (op.env.sustain);
-                    c.envLevel = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), _mm_set1_ps (op.env.decayCoef)));
+                    const __m128 sustain = c.sustain;
+                    c.envLevel = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
                 }
                 else if (c.ampMode == 2)
                 {
                     // Below 1e-4 the level is 0 (and the stage idle, set afterwards), and stays so.
-                    const __m128 r = _mm_mul_ps (x, _mm_set1_ps (op.env.releaseCoef));
+                    const __m128 r = _mm_mul_ps (x, c.releaseCoef);
                     c.envLevel = _mm_andnot_ps (_mm_cmplt_ps (r, floor), r);
                 }
                 else
                 {
                     // Envelope::step in every lane: each stage's result, then the lane's own stage picks one.
-                    const __m128 attack = _mm_add_ps (x, _mm_set1_ps (op.env.attackInc));
+                    const __m128 attack = _mm_add_ps (x, c.attackInc);
                     const __m128 attackDone = _mm_cmpge_ps (attack, one);
                     const __m128 attackLevel = _mm_or_ps (_mm_and_ps (attackDone, one), _mm_andnot_ps (attackDone, attack));
-                    const __m128 sustain = _mm_set1_ps (op.env.sustain);
-                    const __m128 decay = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), _mm_set1_ps (op.env.decayCoef)));
-                    const __m128 release = _mm_mul_ps (x, _mm_set1_ps (op.env.releaseCoef));
+                    const __m128 sustain = c.sustain;
+                    const __m128 decay = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    const __m128 release = _mm_mul_ps (x, c.releaseCoef);
                     const __m128 releaseDone = _mm_cmplt_ps (release, floor);
                     const __m128 releaseLevel = _mm_andnot_ps (releaseDone, release);
                     const __m128 inAttack = _mm_castsi128_ps (_mm_cmpeq_epi32 (c.stage, attackStage));
@@ -235,25 +257,30 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
                     c.stage = _mm_sub_epi32 (c.stage, toDecay);
                     c.stage = _mm_andnot_si128 (toIdle, c.stage);
                 }
-                c.amp = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (op.ams), cutNow)), c.envLevel), c.own);
+                c.amp = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, _mm_mul_ps (c.ams, cutNow)), c.envLevel), c.own);
             }
 
             __m128i x = c.phase;
-            if (op.numMods > 0 || op.self)
+            if (c.numMods > 0 || c.self)
             {
                 // phaseOffset's steps, shortened where the result is the same: the sign of a zero sum does
                 // not matter; beyond 2^23 (and NaN, which the clamp takes to -1e9) the fraction is 0; and
                 // the fraction (below 1) is scaled by 2^31 in its exponent (a subnormal one gives 0 either way).
-                __m128 pm = op.self ? _mm_mul_ps (_mm_add_ps (c.y1, c.y2), _mm_set1_ps (op.selfAmount)) : _mm_setzero_ps();
-                if (op.numMods > 0)
+                __m128 pm = c.self ? _mm_mul_ps (_mm_add_ps (c.y1, c.y2), c.selfAmount) : _mm_setzero_ps();
+                if (c.numMods > 0)
                 {
-                    __m128 sum = _mm_mul_ps (_mm_set1_ps (op.amount[0]), _mm_load_ps (outs[op.src[0]]));
-                    for (int j = 1; j < op.numMods; ++j)
-                        sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (op.amount[j]), _mm_load_ps (outs[op.src[j]])));
-                    pm = op.self ? _mm_add_ps (sum, pm) : sum;
+                    __m128 sum = _mm_mul_ps (c.amount[0], _mm_load_ps (c.src[0]));
+                    for (int j = 1; j < c.numMods; ++j)
+                        sum = _mm_add_ps (sum, _mm_mul_ps (c.amount[j], _mm_load_ps (c.src[j])));
+                    pm = c.self ? _mm_add_ps (sum, pm) : sum;
                 }
-                const __m128 small = _mm_cmplt_ps (_mm_and_ps (pm, magnitude), whole);
-                const __m128 fraction = _mm_and_ps (small, _mm_sub_ps (pm, _mm_cvtepi32_ps (_mm_cvttps_epi32 (pm))));
+                const __m128 size = _mm_and_ps (pm, magnitude);
+                __m128 fraction = pm; // below 1 in every lane (the usual case), the whole part is 0
+                if (_mm_movemask_ps (_mm_cmplt_ps (size, one)) != 15)
+                {
+                    const __m128 small = _mm_cmplt_ps (size, whole);
+                    fraction = _mm_and_ps (small, _mm_sub_ps (pm, _mm_cvtepi32_ps (_mm_cvttps_epi32 (pm))));
+                }
                 const __m128i scaled = _mm_add_epi32 (_mm_castps_si128 (fraction), times31);
                 x = _mm_add_epi32 (x, _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_castsi128_ps (scaled)), 1));
             }
@@ -270,7 +297,7 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
             c.phase = _mm_add_epi32 (c.phase, c.inc);
 
             __m128 out;
-            if (op.type == WaveFilter)
+            if (c.filtered)
             {
                 c.filter.step (w);
                 out = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (c.amp, c.gain), c.filter.low), c.level);
@@ -283,19 +310,19 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
             if (c.all)
             {
                 c.y1 = out;
-                _mm_store_ps (outs[s], out);
+                _mm_store_ps (dst, out);
             }
             else
             {
                 // Lanes that do not run keep their last output and add nothing to the path.
                 out = _mm_and_ps (c.runs, out);
                 c.y1 = out;
-                _mm_store_ps (outs[s], _mm_or_ps (out, c.held));
+                _mm_store_ps (dst, _mm_or_ps (out, c.held));
             }
-            if (op.path >= 0)
+            if (c.path != nullptr)
             {
-                float* const dst = pathIn[op.path] + i * N;
-                _mm_store_ps (dst, _mm_add_ps (_mm_load_ps (dst), out));
+                float* const to = c.path + i * N;
+                _mm_store_ps (to, _mm_add_ps (_mm_load_ps (to), out));
             }
         }
     }
