@@ -220,6 +220,34 @@ TEST (FxSlot, EveryTypeAfterAnyOtherSoundsExactlyAsInANewSlot)
     }
 }
 
+TEST (FxSlot, HowTheAudioIsCutIntoChunksChangesNoSample)
+{
+    // Some types work several samples side by side; one sample per call is the plain reference. (The reverb is left
+    // out: it renormalises its modulation once per call by design.)
+    const Orb::FxSettings settings[] = {
+        fxOf (Orb::FxType::Drive, 0.7f, 0.4f, 0.0f, 0.8f),  fxOf (Orb::FxType::Chorus, 0.6f, 0.9f, 0.7f, 0.9f),
+        fxOf (Orb::FxType::Chorus, 0.0f, 0.0f, 1.0f, 1.0f), fxOf (Orb::FxType::Phaser, 0.5f, 0.8f, 0.9f, 0.7f),
+        fxOf (Orb::FxType::Delay, 0.0f, 0.9f, 0.6f, 0.8f, 0.03f), fxOf (Orb::FxType::BitCrusher, 0.6f, 0.3f, 0.0f, 0.6f),
+        fxOf (Orb::FxType::TiltEq, 0.9f, 0.0f, 0.0f, 1.0f), fxOf (Orb::FxType::Compressor, 0.8f, 0.3f, 0.4f, 1.0f),
+    };
+    for (const double sr : { 8000.0, 44100.0, 96000.0 })
+    {
+        const auto input = noise (5000, 0.8f, 21);
+        for (const auto& fx : settings)
+        {
+            auto reference = preparedSlot (sr);
+            const auto expected = run (*reference, fx, input, 1);
+            for (const int chunk : { 3, 8, 13, 64, 100, 512 })
+            {
+                auto slot = preparedSlot (sr);
+                const auto out = run (*slot, fx, input, chunk);
+                ASSERT_EQ (out.left, expected.left) << "type " << fx.type << ", rate " << sr << ", chunk " << chunk;
+                ASSERT_EQ (out.right, expected.right) << "type " << fx.type << ", rate " << sr << ", chunk " << chunk;
+            }
+        }
+    }
+}
+
 TEST (FxSlot, MixZeroLeavesTheSignalUnchangedForEveryType)
 {
     const auto input = noise (3000, 1.2f, 6);
