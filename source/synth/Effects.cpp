@@ -906,7 +906,7 @@ void FxSlot::processReverb (float* left, float* right, int n, const FxSettings& 
                         else
                         {
                             alignas (16) float values[4][4];
-                            for (int q = 0; q < 4; ++q)
+                            for (int q = 0; q < count; ++q) // the rows past count hold nothing
                                 w[g][q].store (values[q]);
                             for (int q = 0; q < count; ++q)
                                 b[(c + (uint32_t) (i + q)) & masks[k]] = count == 4 ? values[j][q] : values[q][j];
