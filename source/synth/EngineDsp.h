@@ -56,8 +56,17 @@ struct Envelope
     {
         const EnvCoefs c = coefs;
         Envelope e = *this;
-        for (int i = 0; i < n && ! e.settled (c); ++i)
+        int i = 0;
+        for (; i < n && e.stage != Decay && e.stage != Idle; ++i)
             e.step (c);
+        if (e.stage == Decay && ! e.settled (c))
+        {
+            // A step from the fixed point gives it again, so the decay steps need no test.
+            float x = e.level;
+            for (; i < n; ++i)
+                x = c.sustain + (x - c.sustain) * c.decayCoef;
+            e.level = x;
+        }
         *this = e;
     }
 

@@ -335,20 +335,23 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
     for (int l = 0; l < n; ++l)
     {
         auto& v = *group[l];
-        for (int i = 0; i < count; ++i)
+        float ampCut = v.ampCut, step = v.ampCutStep;
+        const float target = v.ampCutTarget;
+        int i = 0;
+        for (; i < count && step != 0.0f; ++i)
         {
-            if (v.ampCutStep != 0.0f)
+            ampCut += step;
+            if ((step > 0.0f && ampCut >= target) || (step < 0.0f && ampCut <= target))
             {
-                v.ampCut += v.ampCutStep;
-                if ((v.ampCutStep > 0.0f && v.ampCut >= v.ampCutTarget)
-                    || (v.ampCutStep < 0.0f && v.ampCut <= v.ampCutTarget))
-                {
-                    v.ampCut = v.ampCutTarget;
-                    v.ampCutStep = 0.0f;
-                }
+                ampCut = target;
+                step = 0.0f;
             }
-            cut[i * maxLanes + l] = v.ampCut;
+            cut[i * maxLanes + l] = ampCut;
         }
+        for (; i < count; ++i)
+            cut[i * maxLanes + l] = ampCut;
+        v.ampCut = ampCut;
+        v.ampCutStep = step;
     }
     for (int l = n; l < maxLanes; ++l)
         for (int i = 0; i < count; ++i)

@@ -343,6 +343,48 @@ void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* c
     }
 }
 
+/** Decay-stage envelopes stepped n times, four to a register, as Envelope::advance steps them (a step from
+    the fixed point gives it again, so no step needs a test). */
+template <int Vectors>
+void advanceDecaysOf (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
+{
+    constexpr int size = Vectors * 4;
+    alignas (16) float levels[size], sustains[size], decays[size];
+    for (int j = 0; j < size; ++j)
+    {
+        levels[j] = j < m ? envs[j]->level : 0.0f;
+        sustains[j] = j < m ? coefs[j]->sustain : 0.0f;
+        decays[j] = j < m ? coefs[j]->decayCoef : 0.0f;
+    }
+    __m128 level[Vectors], sustain[Vectors], decay[Vectors];
+    for (int v = 0; v < Vectors; ++v)
+    {
+        level[v] = _mm_load_ps (levels + 4 * v);
+        sustain[v] = _mm_load_ps (sustains + 4 * v);
+        decay[v] = _mm_load_ps (decays + 4 * v);
+    }
+    for (int i = 0; i < n; ++i)
+        for (int v = 0; v < Vectors; ++v)
+            level[v] = _mm_add_ps (sustain[v], _mm_mul_ps (_mm_sub_ps (level[v], sustain[v]), decay[v]));
+    for (int v = 0; v < Vectors; ++v)
+        _mm_store_ps (levels + 4 * v, level[v]);
+    for (int j = 0; j < m; ++j)
+        envs[j]->level = levels[j];
+}
+
+/** Up to sixteen decay-stage envelopes stepped n times. */
+void advanceDecays (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
+{
+    switch ((m + 3) / 4)
+    {
+        case 0: break;
+        case 1: advanceDecaysOf<1> (envs, coefs, m, n); break;
+        case 2: advanceDecaysOf<2> (envs, coefs, m, n); break;
+        case 3: advanceDecaysOf<3> (envs, coefs, m, n); break;
+        default: advanceDecaysOf<4> (envs, coefs, m, n); break;
+    }
+}
+
 template <int Type, bool Drive>
 void runPathSseOf (int amp, const PathSettings& ps, const EnvCoefs& ec, Engine::PathState* const* paths,
                    const float* pathIn, const float* inputGain, int count, float* const* out, float* const* tapIn,
@@ -542,6 +584,12 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
     {
         auto& in = scratch.in;
         PathLane lanes[maxLanes] = {};
+#if ORB_ENGINE_SSE2
+        // The amp envelopes of paths that do not run, where they decay: stepped together after the paths.
+        Envelope* quietEnvs[maxLanes * numPaths];
+        const EnvCoefs* quietCoefs[maxLanes * numPaths];
+        int numQuiet = 0;
+#endif
         for (int k = 0; k < numPaths; ++k)
         {
             const auto& ps = settings.path[(size_t) k];
@@ -565,7 +613,15 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                     auto& p = v.paths[k];
                     if (! routing.outUsed[(size_t) k] && p.quiet)
                     {
-                        p.ampEnv.advance (pathCoefs[k].amp, count);
+                        if (p.ampEnv.stage == Envelope::Decay && ! p.ampEnv.settled (pathCoefs[k].amp))
+                        {
+                            quietEnvs[numQuiet] = &p.ampEnv;
+                            quietCoefs[numQuiet++] = &pathCoefs[k].amp;
+                        }
+                        else
+                        {
+                            p.ampEnv.advance (pathCoefs[k].amp, count);
+                        }
                         p.tapIn = p.tapPost = p.out = 0.0f;
                         sounding[l][k] = false;
                         continue;
@@ -616,6 +672,9 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
             }
             runPathBlock (settings.path[(size_t) k], pathCoefs[k].amp, lanes, running, count);
         }
+#if ORB_ENGINE_SSE2
+        advanceDecays (quietEnvs, quietCoefs, numQuiet, count);
+#endif
 
         if (ringLive)
         {
