@@ -372,6 +372,60 @@ void advanceDecaysOf (Envelope* const* envs, const EnvCoefs* const* coefs, int m
         envs[j]->level = levels[j];
 }
 
+/** Release-stage envelopes stepped n times, four to a register, as Envelope::advance steps them (a level
+    that fell below the threshold stays 0, its envelope idle). */
+template <int Vectors>
+void advanceReleasesOf (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
+{
+    constexpr int size = Vectors * 4;
+    alignas (16) float levels[size], releases[size];
+    for (int j = 0; j < size; ++j)
+    {
+        levels[j] = j < m ? envs[j]->level : 0.0f;
+        releases[j] = j < m ? coefs[j]->releaseCoef : 0.0f;
+    }
+    const __m128 threshold = _mm_set1_ps (1.0e-4f);
+    __m128 level[Vectors], release[Vectors], ended[Vectors];
+    for (int v = 0; v < Vectors; ++v)
+    {
+        level[v] = _mm_load_ps (levels + 4 * v);
+        release[v] = _mm_load_ps (releases + 4 * v);
+        ended[v] = _mm_setzero_ps();
+    }
+    for (int i = 0; i < n; ++i)
+        for (int v = 0; v < Vectors; ++v)
+        {
+            level[v] = _mm_mul_ps (level[v], release[v]);
+            ended[v] = _mm_or_ps (ended[v], _mm_cmplt_ps (level[v], threshold));
+            level[v] = _mm_andnot_ps (ended[v], level[v]);
+        }
+    int endedBits = 0;
+    for (int v = 0; v < Vectors; ++v)
+    {
+        _mm_store_ps (levels + 4 * v, level[v]);
+        endedBits |= _mm_movemask_ps (ended[v]) << (4 * v);
+    }
+    for (int j = 0; j < m; ++j)
+    {
+        envs[j]->level = levels[j];
+        if ((endedBits >> j) & 1)
+            envs[j]->stage = Envelope::Idle;
+    }
+}
+
+/** Up to sixteen release-stage envelopes stepped n times. */
+void advanceReleases (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
+{
+    switch ((m + 3) / 4)
+    {
+        case 0: break;
+        case 1: advanceReleasesOf<1> (envs, coefs, m, n); break;
+        case 2: advanceReleasesOf<2> (envs, coefs, m, n); break;
+        case 3: advanceReleasesOf<3> (envs, coefs, m, n); break;
+        default: advanceReleasesOf<4> (envs, coefs, m, n); break;
+    }
+}
+
 /** Up to sixteen decay-stage envelopes stepped n times. */
 void advanceDecays (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
 {
@@ -585,10 +639,12 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
         auto& in = scratch.in;
         PathLane lanes[maxLanes] = {};
 #if ORB_ENGINE_SSE2
-        // The amp envelopes of paths that do not run, where they decay: stepped together after the paths.
+        // The amp envelopes of paths that do not run, where they decay or release: stepped together after the paths.
         Envelope* quietEnvs[maxLanes * numPaths];
         const EnvCoefs* quietCoefs[maxLanes * numPaths];
-        int numQuiet = 0;
+        Envelope* endingEnvs[maxLanes * numPaths];
+        const EnvCoefs* endingCoefs[maxLanes * numPaths];
+        int numQuiet = 0, numEnding = 0;
 #endif
         for (int k = 0; k < numPaths; ++k)
         {
@@ -617,6 +673,11 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                         {
                             quietEnvs[numQuiet] = &p.ampEnv;
                             quietCoefs[numQuiet++] = &pathCoefs[k].amp;
+                        }
+                        else if (p.ampEnv.stage == Envelope::Release)
+                        {
+                            endingEnvs[numEnding] = &p.ampEnv;
+                            endingCoefs[numEnding++] = &pathCoefs[k].amp;
                         }
                         else
                         {
@@ -674,6 +735,7 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
         }
 #if ORB_ENGINE_SSE2
         advanceDecays (quietEnvs, quietCoefs, numQuiet, count);
+        advanceReleases (endingEnvs, endingCoefs, numEnding, count);
 #endif
 
         if (ringLive)

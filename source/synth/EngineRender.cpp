@@ -47,17 +47,24 @@ bool silenceNonFinite (float* x, int n) noexcept
     return true;
 }
 
-/** Whether every operator and path output and morph weight of a voice is a finite number (x * 0 is 0 only for those). */
+/** Whether every operator and path output and morph weight of a voice is a finite number. */
 bool outputsFinite (const Engine::Voice& v) noexcept
 {
-    float zero = 0.0f;
+    // An all-ones exponent carries into bit 31, as in silenceNonFinite.
+    uint32_t carry = 0;
+    const auto check = [&carry] (float x) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        carry |= (bits & 0x7f800000u) + 0x00800000u;
+    };
     for (const float o : v.out)
-        zero += o * 0.0f;
+        check (o);
     for (const auto& p : v.paths)
-        zero += p.out * 0.0f;
+        check (p.out);
     for (const float w : v.weights)
-        zero += w * 0.0f;
-    return zero == 0.0f;
+        check (w);
+    return (carry & 0x80000000u) == 0;
 }
 } // namespace
 
