@@ -25,6 +25,32 @@ inline float delayFade (float time, float delay) noexcept
     return juce::jlimit (0.0f, 1.0f, (time - delay * 0.5f) / (delay * 0.5f));
 }
 
+/** Every lane of an interleaved stretch holds its value. */
+inline void fillLanes (float* x, const float* values, int count) noexcept
+{
+    constexpr int lanes = Engine::maxLanes;
+    for (int i = 0; i < count; ++i)
+        for (int l = 0; l < lanes; ++l)
+            x[i * lanes + l] = values[l];
+}
+
+/** The lanes of voices whose operator did not run hold its last output; other lanes are left as they are. */
+void holdLanes (float* mod, Engine::Voice* const* group, int n, const bool* runs, int s, int count) noexcept
+{
+    constexpr int lanes = Engine::maxLanes;
+    float held[lanes] = {};
+    for (int l = 0; l < n; ++l)
+        held[l] = group[l]->out[s];
+    if (n == lanes && ! (runs[0] || runs[1] || runs[2] || runs[3]))
+    {
+        fillLanes (mod, held, count);
+        return;
+    }
+    for (int l = 0; l < n; ++l)
+        if (! runs[l])
+            for (int i = 0; i < count; ++i)
+                mod[i * lanes + l] = held[l];
+}
 } // namespace
 
 void Engine::advanceLfo (Voice& v, const Settings& settings, float dt) noexcept
@@ -332,6 +358,10 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
                            PathInputs& pathIn) noexcept
 {
     float* const cut = scratch.cut;
+    // Each lane's cut moves for a first stretch, then holds (the padding lanes hold 0).
+    float heldCut[maxLanes] = {};
+    int moved[maxLanes] = {};
+    int allMoved = 0;
     for (int l = 0; l < n; ++l)
     {
         auto& v = *group[l];
@@ -348,14 +378,16 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
             }
             cut[i * maxLanes + l] = ampCut;
         }
-        for (; i < count; ++i)
-            cut[i * maxLanes + l] = ampCut;
         v.ampCut = ampCut;
         v.ampCutStep = step;
+        heldCut[l] = ampCut;
+        moved[l] = i;
+        allMoved = std::max (allMoved, i);
     }
-    for (int l = n; l < maxLanes; ++l)
-        for (int i = 0; i < count; ++i)
-            cut[i * maxLanes + l] = 0.0f;
+    for (int l = 0; l < maxLanes; ++l)
+        for (int i = moved[l]; i < allMoved; ++i)
+            cut[i * maxLanes + l] = heldCut[l];
+    fillLanes (cut + allMoved * maxLanes, heldCut, count - allMoved);
 
     const int numOrder = juce::jlimit (0, numSlots, routing.numOrder);
 
@@ -437,9 +469,7 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
         }
         if (running == 0)
         {
-            for (int l = 0; l < n; ++l)
-                for (int i = 0; i < count; ++i)
-                    mod[i * maxLanes + l] = group[l]->out[s];
+            holdLanes (mod, group, n, runs, s, count);
             continue;
         }
 
@@ -533,10 +563,8 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
         }
 
         // Lanes that did not run hold their last output (the padding lanes zero).
-        for (int l = 0; l < n; ++l)
-            if (! runs[l])
-                for (int i = 0; i < count; ++i)
-                    mod[i * maxLanes + l] = group[l]->out[s];
+        if (running < n)
+            holdLanes (mod, group, n, runs, s, count);
     }
 }
 } // namespace Orb
