@@ -630,7 +630,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
     const float* table[N];
     alignas (16) uint32_t phase[N], step[N];
     alignas (16) float y1a[N], y2a[N], levela[N], gaina[N], steadyAmp[N], own[N], ownStep[N];
-    alignas (16) float fa1[N], fa2[N], fa3[N], fk[N], fic1[N], fic2[N], flow[N], fband[N], fhigh[N];
+    Svf* filters[N] = {}; // lanes that do not run stand for a fresh filter
     Envelope env[N];
     bool held[N];
     const EnvCoefs ec = op.env;
@@ -639,7 +639,6 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
     for (int l = 0; l < N; ++l)
     {
         const bool real = runs[l];
-        Svf f;
         if (real)
         {
             const auto& v = *voices[l];
@@ -655,7 +654,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
             env[l] = v.env[s];
             held[l] = env[l].settled (ec);
             steadyAmp[l] = (1.0f - ams * cutIn[l]) * env[l].level * own[l];
-            f = v.wfFilter[s];
+            filters[l] = &voices[l]->wfFilter[s];
         }
         else
         {
@@ -665,24 +664,15 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
             env[l] = Envelope();
             held[l] = true;
         }
-        fa1[l] = f.a1;
-        fa2[l] = f.a2;
-        fa3[l] = f.a3;
-        fk[l] = f.k;
-        fic1[l] = f.ic1;
-        fic2[l] = f.ic2;
-        flow[l] = f.low;
-        fband[l] = f.band;
-        fhigh[l] = f.high;
     }
 
     __m128i ph = _mm_load_si128 ((const __m128i*) phase);
     const __m128i inc = _mm_load_si128 ((const __m128i*) step);
     __m128 y1 = _mm_load_ps (y1a), y2 = _mm_load_ps (y2a);
     const __m128 level = _mm_load_ps (levela), gain = _mm_load_ps (gaina);
-    const __m128 a1 = _mm_load_ps (fa1), a2 = _mm_load_ps (fa2), a3 = _mm_load_ps (fa3), k = _mm_load_ps (fk);
-    __m128 ic1 = _mm_load_ps (fic1), ic2 = _mm_load_ps (fic2), low = _mm_load_ps (flow), band = _mm_load_ps (fband),
-           high = _mm_load_ps (fhigh);
+    Svf4 filter;
+    if (Filter)
+        filter.load (filters);
     __m128 amp = _mm_load_ps (steadyAmp);
     alignas (16) float levels[N];
     for (int l = 0; l < N; ++l)
@@ -695,7 +685,6 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
     const __m128 lo = _mm_set1_ps (-1.0e9f), hi = _mm_set1_ps (1.0e9f), scale31 = _mm_set1_ps (2147483648.0f);
     const __m128 fracScale = _mm_set1_ps (1.0f / 2097152.0f);
     const __m128i fracMask = _mm_set1_epi32 (0x1FFFFF);
-    const __m128 two = _mm_set1_ps (2.0f);
     alignas (16) float ampa[N];
     alignas (16) int32_t index[N];
 
@@ -750,13 +739,8 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
         __m128 out;
         if (Filter)
         {
-            const __m128 d = _mm_sub_ps (w, ic2);
-            band = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, d));
-            low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, d));
-            ic1 = _mm_sub_ps (_mm_mul_ps (two, band), ic1);
-            ic2 = _mm_sub_ps (_mm_mul_ps (two, low), ic2);
-            high = _mm_sub_ps (_mm_sub_ps (w, _mm_mul_ps (k, band)), low);
-            out = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (amp, gain), low), level);
+            filter.step (w);
+            out = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (amp, gain), filter.low), level);
         }
         else
         {
@@ -775,11 +759,8 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
     }
     _mm_store_ps (y1a, y1);
     _mm_store_ps (y2a, y2);
-    _mm_store_ps (fic1, ic1);
-    _mm_store_ps (fic2, ic2);
-    _mm_store_ps (flow, low);
-    _mm_store_ps (fband, band);
-    _mm_store_ps (fhigh, high);
+    if (Filter)
+        filter.store (filters);
     for (int l = 0; l < N; ++l)
     {
         if (! runs[l])
@@ -805,15 +786,6 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
             v.env[s].level = levels[l];
             if (levels[l] == 0.0f)
                 v.env[s].stage = Envelope::Idle;
-        }
-        if (Filter)
-        {
-            auto& f = v.wfFilter[s];
-            f.ic1 = fic1[l];
-            f.ic2 = fic2[l];
-            f.low = flow[l];
-            f.band = fband[l];
-            f.high = fhigh[l];
         }
     }
 }
