@@ -242,8 +242,8 @@ bool Engine::masterStage (float* left, float* right, int start, int count, const
     // sample by sample, both channels side by side.
     constexpr int span = 64;
     alignas (16) float y[2][span];
-    const float a0 = dcCoef[0], a1 = dcCoef[1];
-    float x0Prev = dcX1[0], y0Prev = dcY1[0], x1Prev = dcX1[1], y1Prev = dcY1[1];
+    const float a[2] = { dcCoef[0], dcCoef[1] };
+    float xPrev[2] = { dcX1[0], dcX1[1] }, yPrev[2] = { dcY1[0], dcY1[1] };
     int pos = display.scopePos.load (std::memory_order_relaxed) & (scopeSize - 1);
     for (int done = 0; done < count; done += span)
     {
@@ -260,30 +260,21 @@ bool Engine::masterStage (float* left, float* right, int start, int count, const
         for (int j = 0; j < m; ++j)
         {
             // A value that is not a finite number is never latched: the sample is silent and the blocker starts afresh.
-            const float x0 = y[0][j], x1 = y[1][j];
-            const float v0 = a0 * y0Prev + x0 - x0Prev;
-            const float v1 = a1 * y1Prev + x1 - x1Prev;
-            if (std::isfinite (v0))
+            for (int c = 0; c < 2; ++c)
             {
-                x0Prev = x0;
-                y0Prev = v0;
-                y[0][j] = v0;
-            }
-            else
-            {
-                x0Prev = y0Prev = y[0][j] = 0.0f;
-                caught = true;
-            }
-            if (std::isfinite (v1))
-            {
-                x1Prev = x1;
-                y1Prev = v1;
-                y[1][j] = v1;
-            }
-            else
-            {
-                x1Prev = y1Prev = y[1][j] = 0.0f;
-                caught = true;
+                const float x = y[c][j];
+                const float v = a[c] * yPrev[c] + x - xPrev[c];
+                if (std::isfinite (v))
+                {
+                    xPrev[c] = x;
+                    yPrev[c] = v;
+                    y[c][j] = v;
+                }
+                else
+                {
+                    xPrev[c] = yPrev[c] = y[c][j] = 0.0f;
+                    caught = true;
+                }
             }
         }
 
@@ -313,10 +304,11 @@ bool Engine::masterStage (float* left, float* right, int start, int count, const
             pos = (pos + run) & (scopeSize - 1);
         }
     }
-    dcX1[0] = x0Prev;
-    dcY1[0] = y0Prev;
-    dcX1[1] = x1Prev;
-    dcY1[1] = y1Prev;
+    for (int c = 0; c < 2; ++c)
+    {
+        dcX1[c] = xPrev[c];
+        dcY1[c] = yPrev[c];
+    }
     display.scopePos.store (pos, std::memory_order_relaxed);
     if (caught)
         ++nonFinite;
