@@ -1,46 +1,116 @@
 #include "app/ExportFiles.h"
 
-bool writeFileSafely (const juce::File& target, const void* data, size_t size)
-{
-    if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
-        return false;
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    const auto& file = temporary.getFile();
+namespace
+{
+#if JUCE_LINUX
+/** $XDG_DATA_HOME/Trash, or ~/.local/share/Trash when that variable is unset or not absolute. */
+juce::File homeTrash()
+{
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto data = juce::File::isAbsolutePath (dataHome)
+                          ? juce::File (dataHome)
+                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    return data.getChildFile ("Trash");
+}
+
+/** A folder that is there, made for its owner alone when it was not. */
+bool ensurePrivateFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+    if (! folder.createDirectory().wasOk())
+        return false;
+    std::error_code error;
+    std::filesystem::permissions (folder.getFullPathName().toStdString(), std::filesystem::perms::owner_all, error);
+    return true;
+}
+
+/** The path as a trash info file keeps it: every UTF-8 byte but letters, digits, "-_.~" and the
+    separators written as %XX. */
+juce::String percentEncoded (const juce::String& path)
+{
+    juce::String encoded;
+    for (const auto* p = path.toRawUTF8(); *p != 0; ++p)
     {
-        juce::FileOutputStream out (file);
-        if (! out.openedOk())
-            return false;
-        // A buffered write reports nothing useful on a full disk: the size of the closed file
-        // below is what proves the bytes arrived.
-        if (! out.write (data, size) || out.getStatus().failed())
-            return false;
+        const auto c = (unsigned char) *p;
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+                        || juce::String ("-_.~/").containsChar ((juce::juce_wchar) c);
+        encoded << (plain ? juce::String::charToString ((juce::juce_wchar) c) : juce::String::formatted ("%%%02X", c));
     }
-
-    if (! file.existsAsFile() || file.getSize() != (juce::int64) size)
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return encoded;
 }
 
-bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)
+/** The n-th name tried for f in the trash: its own, then "name (2)", "name (3)"... before a
+    file's extension. */
+juce::String trashName (const juce::File& f, int n)
 {
-    return writeFileSafely (target, data.getData(), data.getSize());
+    if (n == 1)
+        return f.getFileName();
+    const auto number = " (" + juce::String (n) + ")";
+    if (f.isDirectory())
+        return f.getFileName() + number;
+    return f.getFileNameWithoutExtension() + number + f.getFileExtension();
 }
 
-bool writeTreeSafely (const juce::File& target, const juce::ValueTree& tree)
+/** Moves f into the freedesktop.org home trash. Its info file, which lets a file manager put
+    it back, is written first under a name claimed by creating it; it goes again when the move
+    fails, as it does when the trash is on another filesystem. */
+bool moveToHomeTrash (const juce::File& f)
 {
-    const auto xml = tree.createXml();
-    if (xml == nullptr)
+    const auto trash = homeTrash();
+    const auto files = trash.getChildFile ("files"), info = trash.getChildFile ("info");
+    if (! ensurePrivateFolder (trash) || ! ensurePrivateFolder (files) || ! ensurePrivateFolder (info))
         return false;
-    const auto text = xml->toString();
-    return writeFileSafely (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    const auto text = "[Trash Info]\nPath=" + percentEncoded (f.getFullPathName()) + "\nDeletionDate="
+                    + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+
+    for (int n = 1; n <= 10000; ++n)
+    {
+        const auto name = trashName (f, n);
+        const auto destination = files.getChildFile (name);
+        if (destination.exists() || destination.isSymbolicLink())
+            continue;
+
+        const auto infoFile = info.getChildFile (name + ".trashinfo");
+        auto* out = std::fopen (infoFile.getFullPathName().toRawUTF8(), "wx");
+        if (out == nullptr)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const auto size = text.getNumBytesAsUTF8();
+        const bool written = std::fwrite (text.toRawUTF8(), 1, size, out) == size;
+        if (std::fclose (out) != 0 || ! written
+            || std::rename (f.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+        {
+            infoFile.deleteFile();
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
+#endif
+} // namespace
 
 juce::String moveOutOfTheWay (const juce::File& f)
 {
     if (! f.exists())
         return {};
-    if (f.moveToTrash() && ! f.exists())
+#if JUCE_LINUX
+    // The framework's trash on Linux needs the trash folder to be there already and writes no
+    // info file, so a file manager could not put the item back.
+    const bool moved = moveToHomeTrash (f);
+#else
+    const bool moved = f.moveToTrash();
+#endif
+    if (moved && ! f.exists())
         return {};
     return "Couldn't move " + f.getFullPathName()
          + " to the trash, so nothing was exported. Move it away yourself, or change the export name.";

@@ -1,6 +1,7 @@
 #include "app/VoicewellApp.h"
 
 #include "app/MainComponent.h"
+#include "synth/SafeWrite.h"
 #include "synth/ui/Theme.h"
 
 #include <cstdio>
@@ -105,23 +106,14 @@ juce::String VoicewellApp::snapshot (const juce::String& pngArgument, const juce
     const auto image = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     const auto cannotWrite = "Couldn't write " + png.getFullPathName();
 
-    // The picture goes to a file beside png and replaces it only once complete.
-    juce::TemporaryFile temporary (png, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return cannotWrite;
-        juce::PNGImageFormat format;
-        if (! format.writeImageToStream (image, out))
-            return cannotWrite;
-        out.flush();
-        if (out.getStatus().failed())
-            return cannotWrite;
-    }
+    juce::MemoryOutputStream picture;
+    juce::PNGImageFormat format;
+    if (! format.writeImageToStream (image, picture))
+        return cannotWrite;
 
     if (auto reason = refusal (png); reason.isNotEmpty())
         return reason;
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! writeFileSafely (png, picture.getData(), picture.getDataSize()))
         return cannotWrite;
     return {};
 }

@@ -3,6 +3,7 @@
 #include "synth/PluginProcessor.h"
 
 #include "synth/Factory.h"
+#include "synth/SafeWrite.h"
 
 #include <cmath>
 
@@ -29,13 +30,6 @@ juce::ValueTree readTree (const juce::File& file)
         return juce::ValueTree::fromXml (*xml);
 
     return {};
-}
-
-bool writeTree (const juce::ValueTree& tree, const juce::File& file)
-{
-    // writeTo goes through a temporary file and renames it over the target.
-    auto xml = tree.createXml();
-    return xml != nullptr && xml->writeTo (file);
 }
 } // namespace
 
@@ -94,7 +88,7 @@ void OrbalinProcessor::loadState (const juce::ValueTree& tree)
 
 bool OrbalinProcessor::savePatchFile (const juce::File& file) const
 {
-    return writeTree (saveState(), file);
+    return writeTreeSafely (file, saveState());
 }
 
 bool OrbalinProcessor::loadPatchFile (const juce::File& file)
@@ -141,7 +135,7 @@ bool OrbalinProcessor::saveBankFile (const juce::File& file)
     for (const auto& patch : bank)
         tree.appendChild (patch.createCopy(), nullptr);
 
-    if (! writeTree (tree, file))
+    if (! writeTreeSafely (file, tree))
         return false;
 
     bankName = file.getFileNameWithoutExtension();

@@ -63,7 +63,7 @@ TEST (DX7Export, ExactlyThirtyTwoVoicesMakeOneBankWithoutANumber)
 
 TEST (DX7Export, SingleVoicesGoToAFreshFolderNumberedInExportOrder)
 {
-    ExportTestKit::ScopedHome home (true);
+    ExportTestKit::ScopedHome home (ExportTestKit::Trash::ready);
     ExportTestKit::TempFolder dir;
     const auto old = dir / "B voices";
     ASSERT_TRUE (old.getChildFile ("099 OLD.syx").create());
@@ -100,7 +100,7 @@ TEST (DX7Export, SingleVoicesGoToAFreshFolderNumberedInExportOrder)
 
 TEST (DX7Export, AnOldFolderThatCannotGoToTheTrashStopsTheExportBeforeAnythingIsWritten)
 {
-    ExportTestKit::ScopedHome home (false); // no trash can, as on this machine
+    ExportTestKit::ScopedHome home (ExportTestKit::Trash::blocked); // no trash, and none can be made
     ExportTestKit::TempFolder dir;
 
     for (bool plainFile : { false, true })
@@ -126,7 +126,7 @@ TEST (DX7Export, AnOldFolderThatCannotGoToTheTrashStopsTheExportBeforeAnythingIs
 
 TEST (DX7Export, AFileOfTheFolderNameGoesToTheTrashWhenThereIsOne)
 {
-    ExportTestKit::ScopedHome home (true);
+    ExportTestKit::ScopedHome home (ExportTestKit::Trash::ready);
     ExportTestKit::TempFolder dir;
     ASSERT_TRUE ((dir / "B voices").replaceWithText ("in the way"));
 
@@ -173,6 +173,24 @@ TEST (DX7Export, AReadOnlyFolderKeepsItsOldBank)
     EXPECT_EQ (lines[1], "  B.syx: couldn't write it");
     EXPECT_EQ (lines[2], "1 of 1 file couldn't be written.");
     EXPECT_TRUE (readBack (bank)[0] == Fixtures::voice (100));
+}
+
+TEST (DX7Export, ABankWrittenThroughALinkReplacesTheFileItPointsToAndKeepsTheLink)
+{
+    ExportTestKit::TempFolder dir;
+    const auto real = dir / "kept/B.syx";
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_TRUE (real.replaceWithText ("old"));
+    ASSERT_TRUE ((dir / "out").createDirectory());
+    ASSERT_TRUE (juce::File::createSymbolicLink (dir / "out/B.syx", "../kept/B.syx", false));
+
+    const auto lines = exportSysex (Fixtures::voices (0, 32), dir / "out", "B", false);
+    EXPECT_EQ (lines[lines.size() - 1], "Done.");
+    EXPECT_EQ ((dir / "out/B.syx").getNativeLinkedTarget(), "../kept/B.syx");
+    EXPECT_EQ (namesIn (dir / "out"), juce::StringArray ("B.syx"));
+    const auto back = readBack (real);
+    ASSERT_EQ (back.size(), 32u);
+    EXPECT_TRUE (back[31] == Fixtures::voice (31));
 }
 
 TEST (DX7Export, TargetsAreTheBanksAndTheFolderOfSingleVoices)

@@ -82,13 +82,13 @@ TEST (ExportFiles, WhatCannotGoToTheTrashStopsTheExportWithOneReason)
     ASSERT_TRUE (old.createDirectory());
 
     {
-        ExportTestKit::ScopedHome home (false);
+        ExportTestKit::ScopedHome home (ExportTestKit::Trash::blocked);
         const auto why = moveOutOfTheWay (old);
         EXPECT_TRUE (why.startsWith ("Couldn't move " + old.getFullPathName() + " to the trash")) << why;
         EXPECT_TRUE (old.isDirectory());
     }
     {
-        ExportTestKit::ScopedHome home (true);
+        ExportTestKit::ScopedHome home (ExportTestKit::Trash::ready);
         EXPECT_EQ (moveOutOfTheWay (old), juce::String());
         EXPECT_FALSE (old.exists());
         EXPECT_EQ (ExportTestKit::namesIn (home.trash()), juce::StringArray ("B voices"));

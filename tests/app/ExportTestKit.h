@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 /** Folders and a home of their own for the export tests. */
@@ -12,31 +13,57 @@ namespace ExportTestKit
 using TestSupport::pumpUntil;
 using TestSupport::TempFolder;
 
-/** Points HOME at a temporary folder for the test's life, with or without a trash can in it
-    (the machine the tests run on may have none). The documents folder follows HOME. */
-struct ScopedHome
+/** Sets an environment variable (or unsets it, for a null value) for the object's life. */
+struct ScopedVariable
 {
-    explicit ScopedHome (bool withTrash)
+    ScopedVariable (const char* variableName, const char* value) : name (variableName)
     {
-        if (const char* old = std::getenv ("HOME"))
+        if (const char* old = std::getenv (name))
+        {
             previous = old;
-        ::setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
-        if (withTrash)
-            trash().createDirectory();
+            hadOne = true;
+        }
+        if (value != nullptr)
+            ::setenv (name, value, 1);
+        else
+            ::unsetenv (name);
     }
 
-    ~ScopedHome()
+    ~ScopedVariable()
     {
-        if (previous.isNotEmpty())
-            ::setenv ("HOME", previous.toRawUTF8(), 1);
+        if (hadOne)
+            ::setenv (name, previous.c_str(), 1);
         else
-            ::unsetenv ("HOME");
+            ::unsetenv (name);
+    }
+
+    const char* name;
+    std::string previous;
+    bool hadOne = false;
+};
+
+/** What the trash looks like in a ScopedHome: there, not there yet, or impossible to make
+    because a file stands where its folder would go. */
+enum class Trash { ready, missing, blocked };
+
+/** Points HOME at a temporary folder for the test's life, with XDG_DATA_HOME unset so that the
+    trash is the one under HOME (the machine the tests run on may have none). The documents
+    folder follows HOME. */
+struct ScopedHome
+{
+    explicit ScopedHome (Trash state)
+    {
+        if (state == Trash::ready)
+            trash().createDirectory();
+        else if (state == Trash::blocked)
+            (home / ".local/share/Trash").create();
     }
 
     juce::File trash() const { return home / ".local/share/Trash/files"; }
 
     TempFolder home;
-    juce::String previous;
+    ScopedVariable homeVariable { "HOME", home.folder.getFullPathName().toRawUTF8() };
+    ScopedVariable dataHome { "XDG_DATA_HOME", nullptr };
 };
 
 /** Names of the files and folders directly in folder, sorted, hidden ones included. */

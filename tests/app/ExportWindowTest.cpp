@@ -47,7 +47,7 @@ class ExportWindow : public ::testing::Test
 {
 protected:
     // Its own home with a trash can, so a replaced folder has somewhere to go.
-    ExportTestKit::ScopedHome home { true };
+    ExportTestKit::ScopedHome home { ExportTestKit::Trash::ready };
     ExportTestKit::TempFolder out;
     TestSupport::TempFolder files;
     std::unique_ptr<WindowManager> windowManager;

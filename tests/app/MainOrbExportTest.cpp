@@ -48,7 +48,7 @@ TEST_F (MainOrbExport, TargetsFollowTheBankSizeAndTheSinglesToggle)
 
 TEST_F (MainOrbExport, AnOldFolderOfSinglePatchesThatCannotGoToTheTrashStopsTheExport)
 {
-    ExportTestKit::ScopedHome home (false);
+    ExportTestKit::ScopedHome home (ExportTestKit::Trash::blocked);
     loadVoices (3);
     main.singlePatchesToggle.setToggleState (true, juce::dontSendNotification);
 
@@ -77,7 +77,7 @@ TEST_F (MainOrbExport, WithoutAnExportAQuitGoesAheadAtOnce)
 
 TEST_F (MainOrbExport, SavePatchSuggestsTheVoiceNameInTheOrbalinFolder)
 {
-    ExportTestKit::ScopedHome home (false);
+    ExportTestKit::ScopedHome home (ExportTestKit::Trash::missing);
     load ({ bank ("b.syx", { voice ("", 1), voice (" E.PIANO 1 ", 2), voice ("**********", 3) }) });
     main.setOutputFolder (out / "elsewhere");
 
@@ -120,5 +120,24 @@ TEST_F (MainOrbExport, ASavedPatchGetsItsExtensionAddedNotSwappedIn)
     const auto missing = (out / "missing").getChildFile ("x.orbalin");
     main.savePatchAs (missing, patch);
     EXPECT_EQ (lastLine(), "Couldn't write " + missing.getFullPathName());
+}
+
+TEST_F (MainOrbExport, APatchSavedThroughALinkReplacesTheFileItPointsToAndKeepsTheLink)
+{
+    loadVoices (1);
+    main.table.selectRow (0);
+    const auto patch = main.convertedCurrent();
+    ASSERT_TRUE (patch.isValid());
+    const auto real = out / "kept/pad.orbalin", link = out / "pad.orbalin";
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_TRUE (real.replaceWithText ("old"));
+    ASSERT_TRUE (juce::File::createSymbolicLink (link, "kept/pad.orbalin", false));
+
+    main.savePatchAs (link, patch);
+    EXPECT_EQ (lastLine(), "Saved " + link.getFullPathName() + ". In Orbalin_X, click Load patch and choose it.");
+    EXPECT_EQ (link.getNativeLinkedTarget(), "kept/pad.orbalin");
+    OrbalinProcessor p;
+    EXPECT_TRUE (p.loadPatchFile (real));
+    EXPECT_EQ (p.layout.name, "V 0");
 }
 } // namespace

@@ -64,6 +64,22 @@ TEST (Snapshot, AnExistingPngIsReplaced)
     EXPECT_EQ (readImage (png).getWidth(), 1180);
 }
 
+TEST (Snapshot, APngReachedThroughALinkIsReplacedAndTheLinkKept)
+{
+    TestSupport::TempFolder folder;
+    const auto png = folder / "pictures/out.png", link = folder / "out.png";
+    ASSERT_TRUE (png.getParentDirectory().createDirectory());
+    {
+        juce::FileOutputStream out (png);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::RGB, 10, 10, true), out));
+    }
+    ASSERT_TRUE (juce::File::createSymbolicLink (link, "pictures/out.png", false));
+
+    EXPECT_EQ (VoicewellApp::snapshot (link.getFullPathName(), {}), "");
+    EXPECT_EQ (link.getNativeLinkedTarget(), "pictures/out.png");
+    EXPECT_EQ (readImage (png).getWidth(), 1180);
+}
+
 TEST (Snapshot, AFileThatIsNotAPngImageIsNeverReplaced)
 {
     TestSupport::TempFolder folder;

@@ -207,6 +207,46 @@ TEST_F (Formats, AFailedWriteLeavesTheOldFileAndSaysSo)
     EXPECT_EQ (f.loadFileAsString(), good);
 }
 
+TEST_F (Formats, SavesThroughALinkReplaceTheFileItPointsToAndKeepTheLink)
+{
+    OrbalinProcessor a, b;
+    edit (a, "Through A Link");
+    const auto realPatch = file ("real/patch.orbalin"), realBank = file ("real/bank.orbbank");
+    ASSERT_TRUE (realPatch.getParentDirectory().createDirectory());
+    ASSERT_TRUE (realPatch.replaceWithText ("old"));
+    ASSERT_TRUE (realBank.replaceWithText ("old"));
+    const auto patchLink = file ("patch.orbalin"), bankLink = file ("Linked.orbbank");
+    ASSERT_TRUE (juce::File::createSymbolicLink (patchLink, "real/patch.orbalin", false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (bankLink, realBank.getFullPathName(), false));
+
+    ASSERT_TRUE (a.savePatchFile (patchLink));
+    ASSERT_TRUE (a.saveBankFile (bankLink));
+    EXPECT_EQ (a.getBankFile(), bankLink);
+    EXPECT_EQ (a.getBankName(), "Linked");
+
+    EXPECT_EQ (patchLink.getNativeLinkedTarget(), "real/patch.orbalin");
+    EXPECT_EQ (bankLink.getNativeLinkedTarget(), realBank.getFullPathName());
+    ASSERT_TRUE (b.loadPatchFile (realPatch));
+    EXPECT_EQ (b.layout.name, "Through A Link");
+    ASSERT_TRUE (b.loadBankFile (realBank));
+    EXPECT_EQ (b.bankSize(), a.bankSize());
+}
+
+TEST_F (Formats, AnEmptyFolderIsNeverReplacedBySave)
+{
+    OrbalinProcessor p;
+    const auto patchFolder = file ("empty.orbalin"), bankFolder = file ("empty.orbbank");
+    ASSERT_TRUE (patchFolder.createDirectory());
+    ASSERT_TRUE (bankFolder.createDirectory());
+
+    EXPECT_FALSE (p.savePatchFile (patchFolder));
+    EXPECT_FALSE (p.saveBankFile (bankFolder));
+    EXPECT_TRUE (patchFolder.isDirectory());
+    EXPECT_TRUE (bankFolder.isDirectory());
+    EXPECT_EQ (p.getBankName(), "Factory");
+    EXPECT_EQ (p.getBankFile(), juce::File());
+}
+
 TEST_F (Formats, BankFilesRoundTripWithTheirName)
 {
     OrbalinProcessor a, b;
