@@ -29,7 +29,8 @@ void expectInfo (const juce::File& info, const juce::String& encodedPath, const 
     EXPECT_EQ (lines[0], "[Trash Info]");
     EXPECT_EQ (lines[1], "Path=" + encodedPath);
     const auto date = lines[2].fromFirstOccurrenceOf ("DeletionDate=", false, false);
-    EXPECT_TRUE (lines[2].startsWith ("DeletionDate=") && (date == from || date == to)) << lines[2];
+    // The format sorts as text in time order.
+    EXPECT_TRUE (lines[2].startsWith ("DeletionDate=") && date.length() == 19 && date >= from && date <= to) << lines[2];
 }
 
 bool onOneFilesystem (const juce::File& a, const juce::File& b)
