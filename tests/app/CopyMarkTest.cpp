@@ -6,6 +6,24 @@ namespace
 {
 using CopyMarks = TestSupport::Librarian;
 
+constexpr int soundBytes = 118; // the packed record before the name
+
+/** The voice read from a bank whose first packed record is the given voice's with one byte's
+    lowest bit flipped. */
+DX::Voice withPackedBitFlipped (const DX::Voice& v, int byte)
+{
+    constexpr int header = 6, bankBytes = 4096;
+    auto dump = DX::writeBank ({ v });
+    auto* bytes = static_cast<juce::uint8*> (dump.getData());
+    bytes[header + byte] ^= 1;
+    int sum = 0;
+    for (int i = 0; i < bankBytes; ++i)
+        sum += bytes[header + i];
+    bytes[header + bankBytes] = (juce::uint8) (-sum & 0x7f);
+    juce::String error;
+    return DX::read (dump, error).front();
+}
+
 TEST_F (CopyMarks, AVoiceThatDiffersOnlyInNameIsACopyOfTheFirst)
 {
     load ({ bank ("first.syx", { voice ("ORIGINAL", 1), voice ("OTHER", 2) }),
@@ -15,6 +33,24 @@ TEST_F (CopyMarks, AVoiceThatDiffersOnlyInNameIsACopyOfTheFirst)
     EXPECT_TRUE (main.entries[1].copyOf.isEmpty());
     EXPECT_EQ (main.entries[2].copyOf, "ORIGINAL (first 1)");
     EXPECT_EQ (main.entries[2].tags(), "copy");
+}
+
+TEST_F (CopyMarks, AChangeInAnyByteOfTheSoundMakesANewSound)
+{
+    const auto base = voice ("SAME NAME", 1234);
+    std::vector<DX::Voice> voices { base };
+    for (int byte = 0; byte < soundBytes; ++byte)
+    {
+        voices.push_back (withPackedBitFlipped (base, byte));
+        const auto changed = DX::pack (voices.back()), original = DX::pack (base);
+        for (int i = 0; i < (int) original.size(); ++i)
+            ASSERT_EQ (changed[(size_t) i] != original[(size_t) i], i == byte) << "byte " << byte << ", at " << i;
+    }
+    load ({ bank ("b.syx", voices) });
+
+    ASSERT_EQ (main.entries.size(), voices.size());
+    for (const auto& e : main.entries)
+        EXPECT_EQ (e.copyOf, "") << "voice " << e.number << ", packed byte " << e.number - 2 << " changed";
 }
 
 TEST_F (CopyMarks, AnEmptyNamedFirstVoiceGivesACopyTextStartingWithASpace)

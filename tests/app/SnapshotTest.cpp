@@ -119,9 +119,8 @@ TEST (Snapshot, FailuresSayWhyAndWriteNothing)
 
 TEST (Snapshot, TheRomBankIsDrawnWithItsVoices)
 {
+    VOICEWELL_NEED_SAMPLES ("rom1a-bank.syx");
     const auto rom = TestSupport::samplesFolder().getChildFile ("rom1a-bank.syx");
-    if (! rom.existsAsFile())
-        GTEST_SKIP() << "no sample files";
 
     TestSupport::TempFolder folder;
     const auto png = folder / "rom.png";

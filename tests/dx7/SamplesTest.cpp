@@ -5,9 +5,6 @@
 
 TEST (DX7Samples, RealFilesGiveTheVoicesTheyHold)
 {
-    if (! TestSupport::haveSamples())
-        GTEST_SKIP() << "no folder of real DX7 files";
-
     struct Case
     {
         const char* file;
@@ -27,11 +24,14 @@ TEST (DX7Samples, RealFilesGiveTheVoicesTheyHold)
         { "not-dx7-4960.syx", 0 },
         { "32-banks-in-one.syx", 1024 },
     };
+    juce::StringArray files;
+    for (const auto& c : cases)
+        files.add (c.file);
+    VOICEWELL_NEED_SAMPLES (files);
+
     for (const auto& c : cases)
     {
         const auto file = TestSupport::samplesFolder().getChildFile (c.file);
-        if (! file.existsAsFile())
-            continue;
         SCOPED_TRACE (c.file);
         juce::String error;
         const auto voices = DX::read (file, error);
@@ -41,12 +41,10 @@ TEST (DX7Samples, RealFilesGiveTheVoicesTheyHold)
 
     juce::String error;
     const auto rom = DX::read (TestSupport::samplesFolder().getChildFile ("rom1a-bank.syx"), error);
-    if (rom.size() == 32)
-    {
-        EXPECT_EQ (rom.front().name, "BRASS   1");
-        EXPECT_EQ (rom.back().name, "TAKE OFF");
-        // Written again and read back, the factory bank is unchanged.
-        juce::MemoryBlock written = DX::writeBank (rom);
-        EXPECT_EQ (DX::read (written, error), rom);
-    }
+    ASSERT_EQ (rom.size(), 32u);
+    EXPECT_EQ (rom.front().name, "BRASS   1");
+    EXPECT_EQ (rom.back().name, "TAKE OFF");
+    // Written again and read back, the factory bank is unchanged.
+    juce::MemoryBlock written = DX::writeBank (rom);
+    EXPECT_EQ (DX::read (written, error), rom);
 }

@@ -229,6 +229,29 @@ TEST (EngineOperators, self_feedback_feeds_a_quarter_of_the_last_two_outputs)
     check.run (2000);
 }
 
+TEST (EngineOperators, the_envelope_decays_to_within_one_percent_of_sustain_in_the_decay_time)
+{
+    struct Case
+    {
+        float decay, sustain;
+    };
+    for (const auto& c : { Case { 0.2f, 0.3f }, Case { 0.5f, 0.0f }, Case { 0.05f, 0.8f } })
+    {
+        SCOPED_TRACE (testing::Message() << "decay " << c.decay << " sustain " << c.sustain);
+        auto patch = single (Orb::Wave);
+        patch.def (0).a = 0.01f;
+        patch.def (0).d = c.decay;
+        patch.def (0).s = c.sustain;
+        Rig rig;
+        rig.play (patch, 69);
+        rig.render (patch, rig.samples (0.01));
+        rig.render (patch, rig.samples (c.decay / 2.0));
+        EXPECT_NEAR (rig->voice (0).env[0].level, c.sustain + (1.0 - c.sustain) * std::exp (-2.3), 0.001);
+        rig.render (patch, rig.samples (c.decay / 2.0));
+        EXPECT_NEAR (rig->voice (0).env[0].level, c.sustain + (1.0 - c.sustain) * std::exp (-4.6), 0.001);
+    }
+}
+
 TEST (EngineOperators, an_unused_slot_neither_sounds_nor_moves)
 {
     Patch patch;

@@ -190,21 +190,28 @@ TEST (EnginePaths, level_lfos_multiply_and_can_silence_the_path)
     EXPECT_NEAR (tone.level() / Tone (440.0).level(), 0.25, 0.01);
 }
 
-TEST (EnginePaths, the_amp_envelope_shapes_attack_and_release)
+TEST (EnginePaths, the_amp_envelope_shapes_attack_decay_and_release)
 {
     Tone tone (440.0);
     tone.path().aa = 0.1f;
+    tone.path().ad = 0.3f;
+    tone.path().as = 0.4f;
     tone.path().ar = 0.2f;
     Rig rig;
     rig.play (tone.patch, 69);
+    const auto& env = rig->voice (0).paths[0].ampEnv;
     rig.render (tone.patch, rig.samples (0.05));
-    EXPECT_NEAR (rig->voice (0).paths[0].ampEnv.level, 0.5f, 0.01f);
-    rig.render (tone.patch, rig.samples (0.06));
-    EXPECT_EQ (rig->voice (0).paths[0].ampEnv.stage, Orb::Envelope::Decay);
+    EXPECT_NEAR (env.level, 0.5f, 0.01f);
+    // The decay time takes the level to within 1% of the way from 1 down to the sustain level.
+    rig.render (tone.patch, rig.samples (0.05 + 0.3));
+    EXPECT_EQ (env.stage, Orb::Envelope::Decay);
+    EXPECT_NEAR (env.level, 0.4 + 0.6 * std::exp (-4.6), 0.001);
+    rig.render (tone.patch, rig.samples (0.5));
+    EXPECT_NEAR (env.level, 0.4, 0.001);
     rig->noteOff (69);
     rig.render (tone.patch, rig.samples (0.2));
     // 0.2 s of release takes the level down by 4.6 nepers.
-    EXPECT_NEAR (rig->voice (0).paths[0].ampEnv.level, std::exp (-4.6), 0.001);
+    EXPECT_NEAR (env.level, 0.4 * std::exp (-4.6), 0.001);
 }
 
 TEST (EnginePaths, the_filter_envelope_and_key_tracking_move_the_cutoff)

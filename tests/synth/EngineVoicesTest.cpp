@@ -111,6 +111,18 @@ TEST (EngineVoices, a_seventeenth_note_steals_the_oldest_voice_preferring_releas
     EXPECT_EQ (voiceOf (*rig, 81), 10);
     EXPECT_EQ (voiceOf (*rig, 41), 1);
     EXPECT_EQ (rig->activeVoices(), 16);
+
+    // Of two released voices the older goes first, then the other.
+    rig->noteOff (43); // voice 3
+    rig.render (patch, 64);
+    rig->noteOff (47); // voice 7
+    rig.render (patch, 64);
+    rig.play (patch, 82);
+    EXPECT_EQ (voiceOf (*rig, 82), 3);
+    EXPECT_EQ (voiceOf (*rig, 47), 7);
+    rig.play (patch, 83);
+    EXPECT_EQ (voiceOf (*rig, 83), 7);
+    EXPECT_EQ (voiceOf (*rig, 42), 2); // held, and older than both
 }
 
 TEST (EngineVoices, a_released_voice_ends_when_its_slowest_amp_release_ends)
