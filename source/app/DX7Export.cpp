@@ -56,6 +56,7 @@ juce::StringArray exportSysex (const std::vector<DX::Voice>& voices, const juce:
         if (auto why = moveOutOfTheWay (singlesFolder); why.isNotEmpty())
             return { why };
     }
+
     const int total = (int) voices.size();
     lines.add ("Exporting " + juce::String (total) + " voices as DX7 sysex into " + folder.getFullPathName());
 
