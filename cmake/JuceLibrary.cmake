@@ -42,6 +42,7 @@ target_compile_definitions(VoicewellJuce
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_JACK=1
+        JUCE_JACK_CLIENT_NAME="Voicewell"
         JUCE_ALSA=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_MODAL_LOOPS_PERMITTED=0

@@ -2,6 +2,7 @@
 
 #include "app/ExportFiles.h"
 #include "app/ExportNames.h"
+#include "app/OutputFolder.h"
 
 namespace
 {
@@ -44,7 +45,11 @@ juce::StringArray exportSysex (const std::vector<DX::Voice>& voices, const juce:
     if (voices.empty())
         return lines;
 
-    // Nothing is written unless an earlier folder of single voices is out of the way.
+    // Nothing is written unless the folder takes files and an earlier folder of single voices
+    // is out of the way.
+    if (auto why = prepareOutputFolder (folder); why.isNotEmpty())
+        return { why };
+
     const auto singlesFolder = voicesFolder (folder, base);
     if (singles)
     {
@@ -52,7 +57,6 @@ juce::StringArray exportSysex (const std::vector<DX::Voice>& voices, const juce:
             return { why };
     }
 
-    folder.createDirectory();
     const int total = (int) voices.size();
     lines.add ("Exporting " + juce::String (total) + " voices as DX7 sysex into " + folder.getFullPathName());
 

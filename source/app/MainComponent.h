@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Entry.h"
+#include "app/FolderReveal.h"
 #include "app/Table.h"
 #include "app/VoiceView.h"
 #include "dx7/DX7Convert.h"
@@ -112,7 +113,8 @@ public:
     /** Where both exports go from now on; the folder label shows it. */
     void setOutputFolder (const juce::File& folder);
 
-    /** "Show": creates the output folder when missing and shows it in the file manager. */
+    /** "Show": creates the output folder when missing and shows it in the file manager; logs
+        when the folder cannot be made or no file manager can show it. */
     void showOutputFolder();
 
     /** What "Export Orbalin_X" would write for the ticked voices. */
@@ -262,6 +264,7 @@ private:
     juce::String pendingLog;
     std::function<void()> afterExport; // what a quit asked for once the export has ended
     juce::Component::SafePointer<juce::DialogWindow> audioDialog; // "Audio and MIDI", while open
+    FolderReveal folderReveal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Main)
 };

@@ -4,6 +4,7 @@
 #include "app/ExportFiles.h"
 #include "app/ExportNames.h"
 #include "app/OrbExport.h"
+#include "app/OutputFolder.h"
 
 juce::String Main::base() const
 {
@@ -80,8 +81,14 @@ void Main::setOutputFolder (const juce::File& folder)
 
 void Main::showOutputFolder()
 {
-    outputFolder.createDirectory();
-    outputFolder.revealToUser();
+    const auto folder = outputFolder;
+    folder.createDirectory();
+    if (! folder.isDirectory())
+    {
+        log ("Couldn't create " + folder.getFullPathName());
+        return;
+    }
+    folderReveal.show (folder, [this, folder] { log ("No file manager could show " + folder.getFullPathName()); });
 }
 
 //==============================================================================
@@ -98,6 +105,12 @@ void Main::startOrb()
     auto voices = tickedVoices();
     if (voices.empty())
         return;
+
+    if (auto why = prepareOutputFolder (outputFolder); why.isNotEmpty())
+    {
+        log (why);
+        return;
+    }
 
     // An earlier export's folder goes to the trash first, and so does a file standing where the
     // folder of single patches must go. When one cannot, the export does not start.
@@ -135,13 +148,15 @@ void Main::startOrb()
 
         {
             LogBatch batch (*main);
+            if (result.refusal.isNotEmpty())
+                main->log (result.refusal);
             for (const auto& line : result.lines)
                 main->log (line);
             if (result.failed > 0)
                 main->log (failedLine (result.failed, result.files));
             if (cancelled)
                 main->log ("Stopped.");
-            else if (result.failed == 0)
+            else if (result.failed == 0 && result.refusal.isEmpty())
                 main->log ("Done. In Orbalin_X, click Load bank and choose one of these.");
         }
 

@@ -2,6 +2,7 @@
 
 #include "app/ExportFiles.h"
 #include "app/ExportNames.h"
+#include "app/OutputFolder.h"
 #include "synth/PluginProcessor.h"
 
 juce::File singlePatchesFolder (const juce::File& folder, const juce::String& baseName)
@@ -27,11 +28,13 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
     OrbExportResult result;
     const auto stop = [&] { return hooks.shouldStop != nullptr && hooks.shouldStop(); };
 
+    result.refusal = prepareOutputFolder (job.folder);
+    if (result.refusal.isNotEmpty())
+        return result;
+
     // Built here and released on the message thread, where its timers run.
     auto processor = OrbalinProcessor::createForWorker();
     processor->prepareToPlay (48000.0, 512);
-
-    job.folder.createDirectory();
 
     const int n = (int) job.voices.size();
     const int perBank = std::max (1, job.perBank);
@@ -95,8 +98,10 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
         }
         else
         {
+            // What kept this bank from the disk would keep the next ones too: convert no more.
             ++result.failed;
             result.lines.add ("  Couldn't write " + file.getFullPathName());
+            break;
         }
     }
 

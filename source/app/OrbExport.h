@@ -21,6 +21,7 @@ struct OrbExportJob
 /** What the export wrote: the log lines of the banks and the single patches, and the counts. */
 struct OrbExportResult
 {
+    juce::String refusal; // when not empty, why nothing was converted or written
     juce::StringArray lines;
     int files = 0;   // files it tried to write
     int failed = 0;  // of those, the ones that could not be written
@@ -37,7 +38,9 @@ struct OrbExportHooks
 
 /** Converts every voice on a processor of its own and writes the banks ("<base>.orbbank", or
     "<base> 01.orbbank" ... for several), and with singles one patch file per voice. A bank
-    being filled when a stop is asked for is not written. Runs on the calling thread. */
+    being filled when a stop is asked for is not written. Converts nothing when the folder
+    cannot be created or written, and no more once a bank fails to write. Runs on the calling
+    thread. */
 OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hooks);
 
 /** The names an export of numVoices voices would write into folder. */

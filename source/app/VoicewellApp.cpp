@@ -32,6 +32,18 @@ bool isPngImage (const juce::File& file)
     return in.openedOk() && in.read (head, 8) == 8 && std::memcmp (head, signature, 8) == 0;
 }
 
+/** Index of the "--snapshot" token when a PNG path follows it, else -1. */
+int snapshotIndex (const juce::StringArray& tokens)
+{
+    const int s = tokens.indexOf ("--snapshot");
+    return s >= 0 && s + 1 < tokens.size() ? s : -1;
+}
+
+juce::StringArray tokensOf (const juce::String& commandLine)
+{
+    return juce::StringArray::fromTokens (commandLine, true);
+}
+
 /** Why the picture may not go to png, or an empty string. */
 juce::String refusal (const juce::File& png)
 {
@@ -62,15 +74,16 @@ const juce::String VoicewellApp::getApplicationVersion()
 
 bool VoicewellApp::moreThanOneInstanceAllowed()
 {
-    return false;
+    // A snapshot opens no window and no device, so it may run beside an open copy.
+    return snapshotIndex (tokensOf (getCommandLineParameters())) >= 0;
 }
 
 void VoicewellApp::initialise (const juce::String& commandLine)
 {
-    const auto tokens = juce::StringArray::fromTokens (commandLine, true);
-    const int s = tokens.indexOf ("--snapshot");
+    const auto tokens = tokensOf (commandLine);
+    const int s = snapshotIndex (tokens);
 
-    if (s < 0 || s + 1 >= tokens.size())
+    if (s < 0)
     {
         openWindow();
         return;

@@ -14,6 +14,7 @@ public:
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
+    /** Only one window runs at a time; a snapshot runs whatever else does. */
     bool moreThanOneInstanceAllowed() override;
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;

@@ -170,9 +170,11 @@ void OrbalinProcessor::handleMidi (const juce::uint8* data, int numBytes, const 
     if (numBytes < 1)
         return;
 
+    // Data bytes carry seven bits; a malformed one must not reach the engine as note 200 or a
+    // bend three times the range.
     const int status = data[0] & 0xf0;
-    const int d1 = numBytes > 1 ? data[1] : 0;
-    const int d2 = numBytes > 2 ? data[2] : 0;
+    const int d1 = numBytes > 1 ? data[1] & 0x7f : 0;
+    const int d2 = numBytes > 2 ? data[2] & 0x7f : 0;
 
     if (status == 0x90 && d2 > 0)
         engine.noteOn (d1, (float) d2 * (1.0f / 127.0f), settings, r);

@@ -148,14 +148,22 @@ TEST (DX7Export, BanksThatCannotBeWrittenAreCountedInTheLastLine)
                                            "1 of 2 files couldn't be written." }));
     EXPECT_EQ (namesIn (dir.folder), juce::StringArray ({ "B 01.syx", "B 02.syx" }));
 
-    // An output "folder" that is a plain file: nothing can be written and nothing says Done.
-    const auto notAFolder = dir / "plain";
-    ASSERT_TRUE (notAFolder.replaceWithText ("x"));
-    const auto all = exportSysex (Fixtures::voices (0, 33), notAFolder, "B", true);
-    EXPECT_EQ (all, list ({ exporting (33, notAFolder), "  B 01.syx: couldn't write it",
-                                         "  B 02.syx: couldn't write it",
-                                         "35 of 35 files couldn't be written." }));
-    EXPECT_EQ (notAFolder.loadFileAsString(), "x");
+}
+
+TEST (DX7Export, AFolderThatCannotBeWrittenSaysWhyOnceAndWritesNothing)
+{
+    ExportTestKit::TempFolder dir;
+    const auto plain = dir / "plain";
+    ASSERT_TRUE (plain.replaceWithText ("x"));
+
+    for (const auto& folder : { plain, plain.getChildFile ("out") })
+    {
+        const auto why = folder == plain ? juce::String ("it is a file") : plain.getFullPathName() + " is a file";
+        EXPECT_EQ (exportSysex (Fixtures::voices (0, 33), folder, "B", true),
+                   list ({ "Couldn't write into " + folder.getFullPathName() + " (" + why
+                           + "), so nothing was exported. Choose another output folder." }));
+    }
+    EXPECT_EQ (plain.loadFileAsString(), "x");
 }
 
 TEST (DX7Export, AReadOnlyFolderKeepsItsOldBank)

@@ -128,24 +128,6 @@ TEST_F (ExportWindow, ExportOrbalinShowsItsProgressWindowAndLogsItsLines)
     EXPECT_EQ (OrbalinProcessor::readBank (out / "DX Selection.orbbank", name).size(), 30u);
 }
 
-TEST_F (ExportWindow, AnExportWithFilesThatCannotBeWrittenEndsWithTheirCountNotDone)
-{
-    loadVoices (3);
-    main->singlePatchesToggle.setToggleState (true, juce::dontSendNotification);
-    // Where the output folder must be stands a plain file: nothing can be written.
-    const auto blocked = out / "blocked";
-    ASSERT_TRUE (blocked.replaceWithText ("x"));
-    main->setOutputFolder (blocked);
-    const int before = logLines().size();
-
-    main->startOrb();
-    ASSERT_TRUE (ExportTestKit::pumpUntil ([&] { return logSince (before).size() == 3; }, 120000));
-    EXPECT_EQ (logSince (before), TestSupport::lines ({ "Exporting 3 voices as Orbalin_X banks into " + blocked.getFullPathName(),
-                                                        "  Couldn't write " + blocked.getChildFile ("DX Selection.orbbank").getFullPathName(),
-                                                        "4 of 4 files couldn't be written." }));
-    EXPECT_EQ (blocked.loadFileAsString(), "x");
-}
-
 TEST_F (ExportWindow, TheReplaceBoxCancelsOrReplaces)
 {
     loadVoices (3);

@@ -93,6 +93,14 @@ TEST (JackAudition, TheHighlightedVoicePlaysOnTheAudioDevicesOwnThread)
         EXPECT_TRUE (device->isPlaying());
         EXPECT_TRUE (main.logView.getText().startsWith ("Add DX7 .syx banks")) << "no audio line in the log";
         EXPECT_EQ (main.player.getCurrentProcessor(), main.live.get());
+
+        // Other JACK programs see the program under its own name.
+        juce::ChildProcess lsp;
+        if (lsp.start ("jack_lsp", juce::ChildProcess::wantStdOut))
+        {
+            const auto ports = juce::StringArray::fromLines (lsp.readAllProcessOutput());
+            EXPECT_TRUE (ports.contains ("Voicewell:out_1")) << ports.joinIntoString (", ");
+        }
         main.deviceManager.addAudioCallback (&counter);
 
         juce::Array<juce::File> list;

@@ -68,6 +68,26 @@ TEST_F (MainOrbExport, AnOldFolderOfSinglePatchesThatCannotGoToTheTrashStopsTheE
     }
 }
 
+TEST_F (MainOrbExport, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeTheExportStarts)
+{
+    loadVoices (3);
+    main.singlePatchesToggle.setToggleState (true, juce::dontSendNotification);
+    const auto blocked = out / "blocked";
+    ASSERT_TRUE (blocked.replaceWithText ("x"));
+
+    for (const auto& folder : { blocked, blocked.getChildFile ("out") })
+    {
+        main.setOutputFolder (folder);
+        const auto before = logLines().size();
+        main.startOrb();
+        EXPECT_FALSE (main.exportRunning());
+        EXPECT_TRUE (main.exportBanksButton.isEnabled());
+        ASSERT_EQ (logLines().size(), before + 1);
+        EXPECT_TRUE (lastLine().startsWith ("Couldn't write into " + folder.getFullPathName() + " (")) << lastLine();
+    }
+    EXPECT_EQ (blocked.loadFileAsString(), "x");
+}
+
 TEST_F (MainOrbExport, WithoutAnExportAQuitGoesAheadAtOnce)
 {
     bool quit = false;

@@ -154,29 +154,67 @@ TEST_F (OrbExportRun, AStopBetweenVoicesDropsTheBankBeingFilled)
     EXPECT_EQ (namesIn (job.folder.getChildFile ("B patches")).size(), 0);
 }
 
-TEST_F (OrbExportRun, FilesThatCannotBeWrittenAreCounted)
+TEST_F (OrbExportRun, ABankThatCannotBeWrittenEndsTheExportWithItsLine)
 {
-    job.voices = Fixtures::voices (0, 40);
+    job.voices = Fixtures::voices (0, 70);
+    job.singles = true;
     // A folder stands where the second bank must go.
     ASSERT_TRUE (job.folder.getChildFile ("B 02.orbbank").getChildFile ("keep").create());
 
-    auto result = runOrbExport (job, {});
+    int conversions = 0;
+    OrbExportHooks hooks;
+    hooks.status = [&] (const juce::String&) { ++conversions; };
+    const auto result = runOrbExport (job, hooks);
     EXPECT_EQ (result.lines, list ({ "  B 01.orbbank: 32 patches",
-                                     "  Couldn't write " + job.folder.getChildFile ("B 02.orbbank").getFullPathName() }));
+                                     "  Couldn't write " + job.folder.getChildFile ("B 02.orbbank").getFullPathName(),
+                                     "  Single patches in B patches" }));
+    EXPECT_EQ (conversions, 64) << "the third bank is not converted";
     EXPECT_EQ (result.failed, 1);
-    EXPECT_EQ (result.files, 2);
+    EXPECT_EQ (result.files, 66);
+    EXPECT_FALSE (result.stopped);
+    EXPECT_FALSE (job.folder.getChildFile ("B 03.orbbank").exists());
+}
 
-    // An output folder that is a plain file: every bank and every patch fails, and no line
-    // claims the single patches are somewhere.
-    job.folder = dir / "plain";
-    ASSERT_TRUE (job.folder.replaceWithText ("x"));
+TEST_F (OrbExportRun, AFolderThatCannotBeWrittenStopsTheExportBeforeAnyConversion)
+{
+    job.voices = Fixtures::voices (0, 40);
     job.singles = true;
-    result = runOrbExport (job, {});
-    EXPECT_EQ (result.lines, list ({ "  Couldn't write " + job.folder.getChildFile ("B 01.orbbank").getFullPathName(),
-                                     "  Couldn't write " + job.folder.getChildFile ("B 02.orbbank").getFullPathName() }));
-    EXPECT_EQ (result.failed, 42);
-    EXPECT_EQ (result.files, 42);
-    EXPECT_EQ (job.folder.loadFileAsString(), "x");
+    const auto plain = dir / "plain";
+    ASSERT_TRUE (plain.replaceWithText ("x"));
+
+    // The folder itself a plain file, or below one (which root cannot write through either).
+    const struct
+    {
+        juce::File folder;
+        juce::String why;
+    } cases[] = {
+        { plain, "it is a file" },
+        { plain.getChildFile ("out"), plain.getFullPathName() + " is a file" },
+        { plain.getChildFile ("deeper/out"), plain.getFullPathName() + " is a file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.folder.getFullPathName());
+        job.folder = c.folder;
+        int conversions = 0;
+        OrbExportHooks hooks;
+        hooks.status = [&] (const juce::String&) { ++conversions; };
+        const auto result = runOrbExport (job, hooks);
+
+        EXPECT_EQ (result.refusal, "Couldn't write into " + c.folder.getFullPathName() + " (" + c.why
+                                       + "), so nothing was exported. Choose another output folder.");
+        EXPECT_TRUE (result.lines.isEmpty()) << result.lines.joinIntoString ("\n");
+        EXPECT_EQ (conversions, 0);
+        EXPECT_EQ (result.files, 0);
+        EXPECT_EQ (plain.loadFileAsString(), "x");
+    }
+
+    // A folder that takes files gets the export, and keeps nothing of the test write.
+    job.folder = dir / "fine/out";
+    const auto result = runOrbExport (job, {});
+    EXPECT_TRUE (result.refusal.isEmpty());
+    EXPECT_EQ (namesIn (job.folder), list ({ "B 01.orbbank", "B 02.orbbank", "B patches" }));
 }
 
 TEST_F (OrbExportRun, TargetsAreTheBanksAndTheFolderOfSinglePatches)

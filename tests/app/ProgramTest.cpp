@@ -1,6 +1,6 @@
-// Runs the built program. Every start takes the program's single-instance lock, which is one for
-// the whole machine, so these tests run one at a time: within a test run (see tests.cmake) and
-// across test runs of other build folders, through a lock of their own.
+// Runs the built program. Every windowed start takes the program's single-instance lock, which is
+// one for the whole machine, so these tests run one at a time: within a test run (see tests.cmake)
+// and across test runs of other build folders, through a lock of their own.
 
 #include "Banks.h"
 #include "ui/Pixels.h"
@@ -153,7 +153,35 @@ TEST_F (Program, AFailedWriteSaysSoWithAnErrorCode)
     EXPECT_EQ (result.errors, juce::StringArray ("Couldn't write " + png.getFullPathName()));
 }
 
-TEST_F (Program, ASnapshotWhileTheProgramIsOpenEndsAtOnceAndWritesNothing)
+TEST_F (Program, ASnapshotRunsWhileAnotherProcessHoldsTheSingleInstanceLockAndAWindowedStartDoesNot)
+{
+    ASSERT_TRUE (programLock.enter (0));
+
+    TestSupport::TempFolder folder;
+    const auto png = folder / "out.png";
+    const auto result = run ({ "--snapshot", png.getFullPathName() }, false);
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("\n");
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (png).getWidth(), 1180);
+
+    // A windowed start hands over to the copy that holds the lock and ends at once, display or not.
+    for (const auto& arguments : { juce::StringArray(), juce::StringArray ({ "--snapshot" }) })
+    {
+        juce::StringArray command ({ "/usr/bin/env", "-u", "DISPLAY", VOICEWELL_PROGRAM });
+        command.addArray (arguments);
+        juce::ChildProcess windowed;
+        ASSERT_TRUE (windowed.start (command, 0));
+        const bool ended = windowed.waitForProcessToFinish (30000);
+        if (! ended)
+            windowed.kill();
+        EXPECT_TRUE (ended) << arguments.joinIntoString (" ");
+        EXPECT_EQ (windowed.getExitCode(), 0u);
+    }
+
+    programLock.exit();
+}
+
+TEST_F (Program, ASnapshotWhileTheProgramIsOpenIsWritten)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "the open program needs a display";
@@ -173,10 +201,16 @@ TEST_F (Program, ASnapshotWhileTheProgramIsOpenEndsAtOnceAndWritesNothing)
     ASSERT_TRUE (held);
 
     TestSupport::TempFolder folder;
+    const auto bank = TestSupport::writeVoices (folder / "bank.syx", { voice ("ONE", 1) });
     const auto png = folder / "out.png";
-    const auto result = run ({ "--snapshot", png.getFullPathName() });
+    const auto result = run ({ "--snapshot", png.getFullPathName(), bank.getFullPathName() });
     EXPECT_EQ (result.exitCode, 0);
-    EXPECT_FALSE (png.exists());
+    EXPECT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("\n");
+
+    const auto expected = folder / "expected.png";
+    ASSERT_EQ (VoicewellApp::snapshot (expected.getFullPathName(), { bank.getFullPathName() }), "");
+    EXPECT_TRUE (TestSupport::sameImage (juce::ImageFileFormat::loadFrom (png), juce::ImageFileFormat::loadFrom (expected)));
+    EXPECT_TRUE (open.isRunning());
 
     open.kill();
     open.waitForProcessToFinish (10000);

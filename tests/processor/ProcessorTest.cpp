@@ -167,6 +167,59 @@ TEST_F (Prepared, ChannelAndPolyphonicPressureBothSetThePressure)
     EXPECT_FLOAT_EQ (p.engine.pressure, 0.0f);
 }
 
+namespace
+{
+/** What the MIDI told the engine: the three controls, then each sounding voice's note, velocity and gate. */
+std::vector<float> heardState (const OrbalinProcessor& p)
+{
+    std::vector<float> s { p.engine.bend, p.engine.wheel, p.engine.pressure };
+    for (int i = 0; i < Orb::Engine::numVoices; ++i)
+        if (const auto& v = p.engine.voice (i); v.active)
+            s.insert (s.end(), { (float) v.note, v.velocity, v.gate ? 1.0f : 0.0f });
+    return s;
+}
+
+std::vector<float> heardAfter (std::initializer_list<juce::uint8> bytes)
+{
+    OrbalinProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+    const juce::uint8 held[][3] = { { 0x90, 60, 100 }, { 0x91, 72, 90 } };
+    midi.addEvent (held[0], 3, 0);
+    midi.addEvent (held[1], 3, 0);
+    midi.addEvent (std::data (bytes), (int) bytes.size(), 10);
+    render (p, 64, midi);
+    EXPECT_LE (std::abs (p.engine.bend), 2.0f) << "beyond the bend range";
+    return heardState (p);
+}
+} // namespace
+
+TEST (Processor, DataBytesWithTheTopBitSetCountOnlyTheirSevenBits)
+{
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<juce::uint8> malformed, meant;
+    };
+    const Case cases[] = {
+        { "bend 0xff 0xff", { 0xe0, 0xff, 0xff }, { 0xe0, 0x7f, 0x7f } },
+        { "bend with its low byte 0x80", { 0xe3, 0x80, 0x00 }, { 0xe3, 0x00, 0x00 } },
+        { "note 200", { 0x90, 200, 100 }, { 0x90, 72, 100 } },
+        { "velocity 255", { 0x92, 64, 255 }, { 0x92, 64, 127 } },
+        { "note-off of 188", { 0x80, 188, 0x40 }, { 0x80, 60, 0x40 } },
+        { "mod wheel 200", { 0xb0, 1, 200 }, { 0xb0, 1, 72 } },
+        { "controller 251", { 0xb0, 251, 0 }, { 0xb0, 123, 0 } },
+        { "channel pressure 0xc0", { 0xd0, 0xc0 }, { 0xd0, 0x40 } },
+        { "key pressure 0xff", { 0xa0, 60, 0xff }, { 0xa0, 60, 0x7f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (heardAfter (c.malformed), heardAfter (c.meant));
+    }
+}
+
 TEST_F (Prepared, ExtraChannelsAreCleared)
 {
     juce::AudioBuffer<float> buffer (4, 512);
