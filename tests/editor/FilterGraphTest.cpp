@@ -14,13 +14,15 @@ namespace
 {
 double dB (double m) { return m > 0.0 ? std::max (20.0 * std::log10 (m), -100.0) : -100.0; }
 
-/** The level of a 440 Hz sine after path A's filter, against the same sine unfiltered, in dB. */
-double enginePlays (int type, float cut, float res)
+/** The level of a sine of 440 Hz times ratio after path A's filter, against the same sine
+    unfiltered, in dB. */
+double enginePlays (int type, float cut, float res, float ratio)
 {
-    const auto level = [] (int ft, float c, float r)
+    const double hz = 440.0 * ratio;
+    const auto level = [ratio, hz] (int ft, float c, float r)
     {
         EngineTest::Patch patch;
-        patch.def (0).ratio = 1.0f;
+        patch.def (0).ratio = ratio;
         patch.settings.master = 0.005f; // linear
         patch.op (0, 0);
         patch.path (0).ft = ft;
@@ -30,7 +32,7 @@ double enginePlays (int type, float cut, float res)
         EngineTest::Rig rig;
         rig.play (patch, 69);
         rig.render (patch, 24000);
-        return EngineTest::toneLevel (rig.mono (0, 24000), 12000, 12000, 440.0, 48000.0);
+        return EngineTest::toneLevel (rig.mono (0, 24000), 12000, 12000, hz, 48000.0);
     };
     return dB (level (type, cut, res) / level (Orb::Off, cut, res));
 }
@@ -43,14 +45,14 @@ struct Setting
 };
 
 const Setting settings[] = {
-    { "low-pass at its cutoff", Orb::LowPass, 440.0f, 0.0f },
-    { "resonant low-pass at its peak", Orb::LowPass, 440.0f, 0.9f },
+    { "low-pass", Orb::LowPass, 440.0f, 0.0f },
+    { "resonant low-pass", Orb::LowPass, 440.0f, 0.9f },
     { "resonant low-pass an octave up", Orb::LowPass, 880.0f, 0.6f },
-    { "band-pass below its centre", Orb::BandPass, 300.0f, 0.8f },
-    { "high-pass below its cutoff", Orb::HighPass, 1500.0f, 0.3f },
-    { "notch near its centre", Orb::Notch, 600.0f, 0.0f },
-    { "comb on its loop frequency", Orb::Comb, 440.0f, 0.5f },
-    { "comb half a period off", Orb::Comb, 880.0f, 0.5f },
+    { "band-pass", Orb::BandPass, 300.0f, 0.8f },
+    { "high-pass", Orb::HighPass, 1500.0f, 0.3f },
+    { "notch", Orb::Notch, 600.0f, 0.0f },
+    { "comb looping at 440 Hz", Orb::Comb, 440.0f, 0.5f },
+    { "comb looping at 880 Hz", Orb::Comb, 880.0f, 0.5f },
     { "the first vowel", Orb::Vowel, 40.0f, 0.0f },
     { "between the second and third vowels", Orb::Vowel, 200.0f, 0.2f },
     { "between the third and fourth vowels", Orb::Vowel, 1000.0f, 0.5f },
@@ -62,10 +64,12 @@ const Setting settings[] = {
 TEST (FilterGraph, the_response_is_what_the_engine_plays)
 {
     for (const auto& s : settings)
-    {
-        SCOPED_TRACE (s.what);
-        EXPECT_NEAR (dB (FilterGraph::response (s.type, 440.0, s.cut, s.res)), enginePlays (s.type, s.cut, s.res), 0.5);
-    }
+        for (float ratio : { 0.5f, 1.0f, 3.0f })
+        {
+            SCOPED_TRACE (s.what);
+            EXPECT_NEAR (dB (FilterGraph::response (s.type, 440.0 * ratio, s.cut, s.res)), enginePlays (s.type, s.cut, s.res, ratio), 0.5)
+                << 440.0f * ratio << " Hz";
+        }
 }
 
 TEST (FilterGraph, the_curve_is_drawn_at_the_response_of_each_type)
