@@ -37,7 +37,7 @@ void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std
 
     for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
-        if (item.isDirectory())
+        if (Orb::isFolder (item.getFile()))
             collectBanks (item.getFile(), found, seen);
         else if (matchesBankWildcard (item.getFile().getFileName()) && Orb::isRegularFile (item.getFile()))
             found.add (item.getFile());
@@ -183,7 +183,7 @@ void Main::add (const juce::File& f)
 {
     LogBatch batch (*this);
 
-    if (f.isDirectory())
+    if (Orb::isFolder (f))
     {
         juce::Array<juce::File> found;
         std::set<std::string> seen;

@@ -201,20 +201,33 @@ private:
     const char* p;
     const char* end;
 };
+
+/** What the path names, through symbolic links; not_found also when it cannot be examined. */
+std::filesystem::file_type typeOf (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    return error ? std::filesystem::file_type::not_found : status.type();
+}
 } // namespace
 
 bool isRegularFile (const juce::File& file)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+    return typeOf (file) == std::filesystem::file_type::regular;
+}
+
+bool isFolder (const juce::File& file)
+{
+    return typeOf (file) == std::filesystem::file_type::directory;
 }
 
 FileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
 {
     data.reset();
-    if (! file.existsAsFile())
+    const auto type = typeOf (file);
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::directory)
         return FileRead::unreadable;
-    if (! isRegularFile (file))
+    if (type != std::filesystem::file_type::regular)
         return FileRead::notRegularFile;
     if (file.getSize() > maxBytes)
         return FileRead::tooLarge;

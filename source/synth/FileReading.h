@@ -19,6 +19,10 @@ enum class FileRead
 /** True for a regular file, also reached through symbolic links. */
 bool isRegularFile (const juce::File& file);
 
+/** True for a folder, also reached through symbolic links. juce::File::isDirectory also says so of
+    sockets and block devices. */
+bool isFolder (const juce::File& file);
+
 /** Reads the whole file into data, opening nothing but a regular file of at most maxBytes. */
 FileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data);
 

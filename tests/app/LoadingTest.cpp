@@ -123,6 +123,7 @@ TEST_F (Loading, PipesAndDevicesInAFolderArePassedOverSilently)
     bank ("set/good.syx", { voice ("GOOD ONE", 1), voice ("GOOD TWO", 2) });
     bank ("elsewhere/linked.syx", { voice ("LINKED", 3) });
     ASSERT_TRUE (TestSupport::makePipe (files / "set/pipe.syx"));
+    ASSERT_TRUE (TestSupport::makeSocket (files / "set/socket.syx"));
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (files / "set/zero.syx", true));
     ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (files / "set/null.SYX", true));
     ASSERT_TRUE ((files / "set/pipe.syx").createSymbolicLink (files / "set/to-pipe.syx", true));
@@ -138,14 +139,17 @@ TEST_F (Loading, APipeOrDeviceNamedDirectlyIsLoggedAsNotARegularFile)
 {
     auto good = bank ("good.syx", { voice ("GOOD", 1) });
     ASSERT_TRUE (TestSupport::makePipe (files / "pipe.syx"));
+    ASSERT_TRUE (TestSupport::makeSocket (files / "socket.syx"));
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (files / "zero.syx", true));
 
-    load ({ files / "pipe.syx", files / "zero.syx", juce::File ("/dev/null"), good });
+    load ({ files / "pipe.syx", files / "socket.syx", files / "zero.syx", juce::File ("/dev/null"), good });
 
     EXPECT_EQ (names(), (std::vector<juce::String> { "GOOD" }));
     EXPECT_EQ (main.loadedFiles, lines ({ good.getFullPathName() }));
-    EXPECT_EQ (newLogLines(), lines ({ "pipe.syx: not a regular file", "zero.syx: not a regular file",
-                                       "null: not a regular file", "good.syx: 1 voice" }));
+    EXPECT_EQ (newLogLines(), lines ({ "pipe.syx: not a regular file", "socket.syx: not a regular file",
+                                       "zero.syx: not a regular file", "null: not a regular file",
+                                       "good.syx: 1 voice" }))
+        << newLogLines().joinIntoString ("\n");
 }
 
 TEST_F (Loading, AFileOverSixteenMegabytesIsRefusedBeforeItIsRead)
