@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "app/NaturalOrder.h"
+#include "synth/FileReading.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +26,7 @@ bool matchesBankWildcard (const juce::String& fileName)
 }
 
 /** Every bank file under folder, following symbolic links; a folder reached twice (a link
-    cycle, or two links to one place) is searched once. */
+    cycle, or two links to one place) is searched once. Pipes, devices and sockets are passed over. */
 void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std::set<std::string>& seen)
 {
     std::error_code error;
@@ -36,9 +37,9 @@ void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std
 
     for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
-        if (item.isDirectory())
+        if (Orb::isFolder (item.getFile()))
             collectBanks (item.getFile(), found, seen);
-        else if (matchesBankWildcard (item.getFile().getFileName()))
+        else if (matchesBankWildcard (item.getFile().getFileName()) && Orb::isRegularFile (item.getFile()))
             found.add (item.getFile());
     }
 }
@@ -182,7 +183,7 @@ void Main::add (const juce::File& f)
 {
     LogBatch batch (*this);
 
-    if (f.isDirectory())
+    if (Orb::isFolder (f))
     {
         juce::Array<juce::File> found;
         std::set<std::string> seen;

@@ -1,5 +1,7 @@
 #include "dx7/DX7.h"
 
+#include "synth/FileReading.h"
+
 #include <algorithm>
 
 namespace DX
@@ -284,13 +286,25 @@ std::vector<Voice> read (const juce::MemoryBlock& data, juce::String& error)
 
 std::vector<Voice> read (const juce::File& file, juce::String& error)
 {
+    // The largest real sysex file in a large collection is 131 KB.
+    constexpr juce::int64 megabyte = 1024 * 1024, maxFileBytes = 16 * megabyte;
+
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    switch (Orb::readWholeFile (file, maxFileBytes, data))
     {
-        error = "Couldn't read the file";
-        return {};
+        case Orb::FileRead::ok:
+            return read (data, error);
+        case Orb::FileRead::notRegularFile:
+            error = "not a regular file";
+            break;
+        case Orb::FileRead::tooLarge:
+            error = "too large for a DX7 file (" + juce::String ((file.getSize() + megabyte - 1) / megabyte) + " MB)";
+            break;
+        case Orb::FileRead::unreadable:
+            error = "Couldn't read the file";
+            break;
     }
-    return read (data, error);
+    return {};
 }
 
 Voice initVoice()

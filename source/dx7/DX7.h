@@ -63,7 +63,8 @@ using PackedVoice = std::array<juce::uint8, 128>;
     error is left as it was. */
 std::vector<Voice> read (const juce::MemoryBlock& data, juce::String& error);
 
-/** Loads the whole file and reads it as above. */
+/** Loads the whole file and reads it as above. Only a regular file of at most 16 MB is opened;
+    anything else sets error ("not a regular file", "too large for a DX7 file (N MB)"). */
 std::vector<Voice> read (const juce::File& file, juce::String& error);
 
 /** The DX7's initial voice, "INIT VOICE". */

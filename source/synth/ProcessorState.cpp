@@ -3,6 +3,7 @@
 #include "synth/PluginProcessor.h"
 
 #include "synth/Factory.h"
+#include "synth/FileReading.h"
 #include "synth/SafeWrite.h"
 
 #include <cmath>
@@ -21,12 +22,16 @@ const juce::Identifier nameProp ("name");
 const juce::Identifier bankFileProp ("bankFile");
 const juce::Identifier programProp ("program");
 
+// A bank of 512 of the largest patches the program writes takes about 18 MB.
+constexpr juce::int64 maxDocumentBytes = 256 * 1024 * 1024;
+
 juce::ValueTree readTree (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock data;
+    if (Orb::readWholeFile (file, maxDocumentBytes, data) != Orb::FileRead::ok)
         return {};
 
-    if (auto xml = juce::XmlDocument::parse (file))
+    if (auto xml = Orb::parseShallowXml (data.toString()))
         return juce::ValueTree::fromXml (*xml);
 
     return {};
@@ -264,6 +269,16 @@ void OrbalinProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrbalinProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The block holds a magic number and the text's length, then the text: scan what will be parsed.
+    if (sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto length = juce::jlimit (0, sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
+
+        if (! Orb::isShallowXml (bytes + 8, (size_t) length))
+            return;
+    }
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr)

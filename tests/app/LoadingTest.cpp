@@ -1,4 +1,5 @@
 #include "Librarian.h"
+#include "support/OddFiles.h"
 
 using TestSupport::lines;
 using TestSupport::voice;
@@ -115,6 +116,59 @@ TEST_F (Loading, SymbolicLinksAreFollowedWithoutLoopingOnCycles)
 
     EXPECT_EQ (names(), (std::vector<juce::String> { "ONE", "TWO" }));
     EXPECT_EQ (main.entries[1].bank, "two");
+}
+
+TEST_F (Loading, PipesAndDevicesInAFolderArePassedOverSilently)
+{
+    bank ("set/good.syx", { voice ("GOOD ONE", 1), voice ("GOOD TWO", 2) });
+    bank ("elsewhere/linked.syx", { voice ("LINKED", 3) });
+    ASSERT_TRUE (TestSupport::makePipe (files / "set/pipe.syx"));
+    ASSERT_TRUE (TestSupport::makeSocket (files / "set/socket.syx"));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (files / "set/zero.syx", true));
+    ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (files / "set/null.SYX", true));
+    ASSERT_TRUE ((files / "set/pipe.syx").createSymbolicLink (files / "set/to-pipe.syx", true));
+    ASSERT_TRUE ((files / "elsewhere/linked.syx").createSymbolicLink (files / "set/link.syx", true));
+
+    load ({ files / "set" });
+
+    EXPECT_EQ (names(), (std::vector<juce::String> { "GOOD ONE", "GOOD TWO", "LINKED" }));
+    EXPECT_EQ (newLogLines(), lines ({ "good.syx: 2 voices", "link.syx: 1 voice" }));
+}
+
+TEST_F (Loading, APipeOrDeviceNamedDirectlyIsLoggedAsNotARegularFile)
+{
+    auto good = bank ("good.syx", { voice ("GOOD", 1) });
+    ASSERT_TRUE (TestSupport::makePipe (files / "pipe.syx"));
+    ASSERT_TRUE (TestSupport::makeSocket (files / "socket.syx"));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (files / "zero.syx", true));
+
+    load ({ files / "pipe.syx", files / "socket.syx", files / "zero.syx", juce::File ("/dev/null"), good });
+
+    EXPECT_EQ (names(), (std::vector<juce::String> { "GOOD" }));
+    EXPECT_EQ (main.loadedFiles, lines ({ good.getFullPathName() }));
+    EXPECT_EQ (newLogLines(), lines ({ "pipe.syx: not a regular file", "socket.syx: not a regular file",
+                                       "zero.syx: not a regular file", "null: not a regular file",
+                                       "good.syx: 1 voice" }))
+        << newLogLines().joinIntoString ("\n");
+}
+
+TEST_F (Loading, AFileOverSixteenMegabytesIsRefusedBeforeItIsRead)
+{
+    constexpr juce::int64 megabyte = 1024 * 1024;
+    struct Case { juce::int64 size; const char* line; };
+    const Case cases[] = {
+        { 16 * megabyte, "No DX7 voices found (expected a 32-voice bank or a single-voice dump)" },
+        { 16 * megabyte + 1, "too large for a DX7 file (17 MB)" },
+        { 1024 * megabyte, "too large for a DX7 file (1024 MB)" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto big = files / (juce::String (c.size) + ".syx");
+        ASSERT_TRUE (TestSupport::makeSparse (big, c.size));
+        load ({ big });
+        EXPECT_EQ (newLogLines().strings.getLast(), big.getFileName() + ": " + c.line);
+    }
+    EXPECT_TRUE (main.entries.empty());
 }
 
 TEST_F (Loading, ASingleFileIsReadWhateverItsExtension)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorHelpers.h"
+#include "support/OddFiles.h"
+
+#include <functional>
 
 using namespace ProcessorTest;
 using Orb::ParamId;
@@ -47,6 +50,26 @@ struct Formats : ::testing::Test
 void writeText (const juce::File& f, const juce::String& text)
 {
     ASSERT_TRUE (f.replaceWithText (text));
+}
+
+/** The host-state block of an XML text, laid out as the framework stores one. */
+juce::MemoryBlock hostState (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
+        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        out.writeByte (0);
+    }
+    return block;
+}
+
+void setHostState (OrbalinProcessor& p, const juce::String& xml)
+{
+    const auto block = hostState (xml);
+    p.setStateInformation (block.getData(), (int) block.getSize());
 }
 } // namespace
 
@@ -317,6 +340,143 @@ TEST_F (Formats, BadBankFilesFailAndKeepTheBank)
         EXPECT_EQ (p.bankSize(), 15);
         EXPECT_EQ (p.getCurrentProgram(), 2);
         EXPECT_EQ (normalisedValues (p), before);
+    }
+}
+
+TEST_F (Formats, PipesAndDevicesAreNeitherPatchNorBankFiles)
+{
+    const auto pipe = file ("pipe.orbbank");
+    ASSERT_TRUE (TestSupport::makePipe (pipe));
+    const auto zero = file ("zero.orbalin");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+
+    OrbalinProcessor p;
+    p.selectPatch (2);
+    const auto before = normalisedValues (p);
+    for (const auto& f : { pipe, zero })
+    {
+        EXPECT_FALSE (p.loadPatchFile (f)) << f.getFileName();
+        EXPECT_FALSE (p.loadBankFile (f)) << f.getFileName();
+        juce::String name = "untouched";
+        EXPECT_TRUE (OrbalinProcessor::readBank (f, name).empty());
+        EXPECT_EQ (name, "untouched");
+    }
+    EXPECT_EQ (p.getBankName(), "Factory");
+    EXPECT_EQ (p.getCurrentProgram(), 2);
+    EXPECT_EQ (normalisedValues (p), before);
+
+    // A host state whose bank file is the pipe falls back to the factory bank and keeps its patch.
+    OrbalinProcessor b;
+    ASSERT_TRUE (p.saveBankFile (file ("Real.orbbank")));
+    ASSERT_TRUE (b.loadBankFile (file ("Real.orbbank")));
+    auto tree = p.saveState();
+    tree.getChildWithName ("Layout").setProperty ("name", "From State", nullptr);
+    tree.setProperty ("bankFile", pipe.getFullPathName(), nullptr);
+    setHostState (b, tree.toXmlString());
+    EXPECT_EQ (b.getBankName(), "Factory");
+    EXPECT_EQ (b.layout.name, "From State");
+}
+
+TEST_F (Formats, PatchAndBankFilesOverTheirLimitAreRefusedUnread)
+{
+    // Valid documents followed by a hole of 300 MB of zero bytes, where a parser would stop.
+    constexpr juce::int64 size = 300 * 1024 * 1024;
+    OrbalinProcessor a;
+    a.layout.name = "Padded";
+    const auto patch = file ("padded.orbalin"), bank = file ("Padded.orbbank");
+    ASSERT_TRUE (a.saveBankFile (bank));
+    ASSERT_TRUE (TestSupport::makeSparse (bank, size, bank.loadFileAsString()));
+    ASSERT_TRUE (TestSupport::makeSparse (patch, size, a.saveState().toXmlString()));
+
+    OrbalinProcessor p;
+    EXPECT_FALSE (p.loadPatchFile (patch));
+    EXPECT_EQ (p.layout.name, "Init");
+    EXPECT_FALSE (p.loadBankFile (bank));
+    EXPECT_EQ (p.getBankName(), "Factory");
+}
+
+TEST_F (Formats, TheLargestBankTheProgramWritesReadsBack)
+{
+    // 512 patches (the largest bank size offered) of the longest form: every slot, link and
+    // point used, values of many digits and a name made of escapes.
+    OrbalinProcessor a;
+    for (auto* param : a.getParameters())
+        param->setValueNotifyingHost (0.123456789f);
+    auto& l = a.layout;
+    for (int s = 0; s < 16; ++s)
+        l.inst[(size_t) s] = { true, s % 8, s % 8, s / 8, s % 4 };
+    for (int k = 0; k < 32; ++k)
+        l.link[(size_t) k] = { true, k % 16, (k * 7 + 3) % 16 };
+    l.numDefs = 8;
+    l.points.clear();
+    for (int k = 0; k < 32; ++k)
+        l.points.push_back ({ 0.0123456789f * (float) k, 0.987654321f, 0.111111111f });
+    l.name = juce::String::fromUTF8 ("<&>'\"\xc3\xa9\x01\t]]>");
+    a.layoutChanged();
+
+    juce::ValueTree bank ("OrbalinBank");
+    bank.setProperty ("version", 1, nullptr);
+    bank.setProperty ("name", juce::String::repeatedString ("B", 60), nullptr);
+    for (int i = 0; i < 512; ++i)
+        bank.appendChild (a.saveState(), nullptr);
+    const auto f = file ("Largest.orbbank");
+    ASSERT_TRUE (bank.createXml()->writeTo (f));
+    EXPECT_GT (f.getSize(), 15 * 1024 * 1024);
+
+    OrbalinProcessor b;
+    ASSERT_TRUE (b.loadBankFile (f));
+    ASSERT_EQ (b.bankSize(), 512);
+    EXPECT_EQ (b.patchName (511), l.name);
+    EXPECT_EQ (layoutXml (b), layoutXml (a));
+}
+
+TEST_F (Formats, DeeplyNestedDocumentsAreRefusedBeforeTheyAreParsed)
+{
+    const auto repeat = [] (const char* text, int n) { return juce::String::repeatedString (text, n); };
+    const auto nest = [&] (int n) { return repeat ("<x>", n) + repeat ("</x>", n); };
+    const int thousands = 10000;
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::String (int room)> body; // room: the levels left under the patch element
+        bool readable;
+        juce::String prolog;
+    };
+    const Case cases[] = {
+        { "nested to the limit", [&] (int room) { return nest (room); }, true },
+        { "one level deeper", [&] (int room) { return nest (room + 1); }, false },
+        { "comments, instructions and character data hold no elements",
+          [&] (int room) { return "<!-- <x><x> --><?note <x> ?><![CDATA[<x><x>]]>" + nest (room); }, true },
+        { "thousands deep", [&] (int) { return nest (thousands); }, false },
+        { "a quoted \"/>\" closes nothing",
+          [&] (int) { return repeat ("<x a=\"/>\">", thousands) + repeat ("</x>", thousands); }, false },
+        { "an unknown entity swallows the close tags", [&] (int) { return repeat ("<x>&z</x>;", thousands); }, false },
+        { "a document type entity expands into the nesting", [&] (int) { return juce::String ("&deep;"); }, false,
+          "<!DOCTYPE Orbalin [<!ENTITY deep \"" + nest (thousands) + "\">]>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + c.prolog;
+        const auto patchXml = head + "<Orbalin version=\"1\"><Layout name=\"Deep\"/>" + c.body (63) + "</Orbalin>";
+        const auto bankXml = head + "<OrbalinBank version=\"1\" name=\"Deep Bank\"><Orbalin version=\"1\">"
+                             + "<Layout name=\"Deep\"/>" + c.body (62) + "</Orbalin></OrbalinBank>";
+
+        OrbalinProcessor p;
+        writeText (file ("deep.orbalin"), patchXml);
+        EXPECT_EQ (p.loadPatchFile (file ("deep.orbalin")), c.readable);
+        EXPECT_EQ (p.layout.name == "Deep", c.readable);
+
+        OrbalinProcessor b;
+        writeText (file ("deep.orbbank"), bankXml);
+        EXPECT_EQ (b.loadBankFile (file ("deep.orbbank")), c.readable);
+        EXPECT_EQ (b.getBankName() == "Deep Bank", c.readable);
+
+        OrbalinProcessor h;
+        setHostState (h, patchXml);
+        EXPECT_EQ (h.layout.name == "Deep", c.readable);
     }
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace TestSupport
+{
+/** A named pipe at f: opening it for reading waits for a writer that never comes. */
+inline bool makePipe (const juce::File& f)
+{
+    return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
+/** A Unix socket bound at f, closed again: its name stays in the folder. */
+inline bool makeSocket (const juce::File& f)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const auto path = f.getFullPathName().toStdString();
+    if (path.size() >= sizeof (address.sun_path))
+        return false;
+    std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+    const int s = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = s >= 0 && ::bind (s, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    if (s >= 0)
+        ::close (s);
+    return bound;
+}
+
+/** A file of the given size that takes no room on disk: what it holds is a hole of zero bytes
+    after its text. */
+inline bool makeSparse (const juce::File& f, juce::int64 size, const juce::String& text = {})
+{
+    if (! f.replaceWithText (text, false, false, nullptr))
+        return false;
+    std::error_code error;
+    std::filesystem::resize_file (f.getFullPathName().toStdString(), (std::uintmax_t) size, error);
+    return ! error;
+}
+} // namespace TestSupport
