@@ -20,57 +20,201 @@ constexpr std::array<int, 20> lowLevels { 0, 5, 9, 13, 17, 20, 23, 25, 27, 29,
 // Pitch modulation sensitivity 0..7 as semitones of depth.
 constexpr std::array<float, 8> pmsSemis { 0.0f, 0.08f, 0.16f, 0.27f, 0.45f, 0.75f, 1.5f, 3.0f };
 
+// The DX7's scaled level 0..127 of a level 0..99; each step is 0.75 dB.
+int scaledLevel (int level)
+{
+    level = juce::jlimit (0, 99, level);
+    return level >= 20 ? level + 28 : lowLevels[(size_t) level];
+}
+
 // The DX7 level curve: 99 is 1, every 8 levels halve it, 0 is silence.
 float levelToAmp (int level)
 {
-    level = juce::jlimit (0, 99, level);
-
-    if (level == 0)
+    if (level <= 0)
         return 0.0f;
 
-    const int scaled = level >= 20 ? level + 28 : lowLevels[(size_t) level];
-    return std::exp2 ((float) (scaled - 127) / 8.0f);
+    return std::exp2 ((float) (scaledLevel (level) - 127) / 8.0f);
 }
 
-// Seconds a rate takes over the full range of 99 levels.
-float fullRangeTime (int rate)
+// Decibels an envelope level lies above the bottom of the DX7 envelope.
+float levelDb (int level) { return 0.75f * (float) scaledLevel (level); }
+
+// The constant speed in dB per second of a DX7 envelope at a rate, rate scaling raising its q
+// (at 48 kHz: about 0.28 dB/s at rate 0, 71 at 50, 15,800 at 99).
+float dbPerSecond (int rate, int scaling)
 {
-    return 38.0f * std::exp2 (-41.0f * (float) juce::jlimit (0, 99, rate) / 256.0f);
+    const int q = std::min (63, 41 * juce::jlimit (0, 99, rate) / 64 + scaling);
+    return 6.02f * (float) (4 + q % 4) * std::exp2 ((float) (q / 4)) * 750.0f / 65536.0f;
 }
 
-// Seconds of a segment from level a to level b at a rate.
-float segment (int a, int b, int rate)
+// The engine's decays and releases are exponential, timed for a fall of 40 dB.
+float fortyDbTime (int rate, int scaling) { return 40.0f / dbPerSecond (rate, scaling); }
+
+// DX7 rises run fastest from the bottom and slow near their target; the engine's linear attack
+// sounds alike over this share of the time the rise would take at constant speed.
+constexpr float riseShare = 0.13f;
+
+// Seconds the DX7 takes from level a to level b at a rate.
+float segment (int a, int b, int rate, int scaling)
 {
-    return (float) std::abs (a - b) / 99.0f * fullRangeTime (rate);
+    const float seconds = std::abs (levelDb (a) - levelDb (b)) / dbPerSecond (rate, scaling);
+    return b > a ? seconds * riseShare : seconds;
 }
 
-constexpr float shorten = 0.35f;
+// Keyboard rate scaling raises every rate's q; taken at middle C, as the key scaling of levels is.
+int rateScalingAtMiddleC (const Operator& op) { return 13 * juce::jlimit (0, 7, op.rateScaling) / 8; }
+
+// The DX7 envelope after its peak, in dB relative to the peak: a fall to L2 (when L2 < L1),
+// the way on to L3 (a rise runs at the attack's speed), then L3 held.
+struct Course
+{
+    float drop = 0.0f, dropSpeed = 1.0f; // dB and dB per second of the fall to L2
+    float change = 0.0f, speed = 1.0f;   // signed dB and dB per second of the way on to L3
+
+    float at (float t) const
+    {
+        const float dropTime = drop / dropSpeed;
+        if (t < dropTime)
+            return -dropSpeed * t;
+
+        t -= dropTime;
+        return -drop + (t * speed < std::abs (change) ? std::copysign (t * speed, change) : change);
+    }
+};
+
+// How far, in dB summed over the start of a note, the engine's decay towards a sustain strays
+// from the DX7's course. Both are floored 60 dB down, where the differences stop being heard.
+float courseError (const Course& course, float sustain, float decay)
+{
+    constexpr int points = 32;
+    constexpr float horizon = 1.25f; // seconds
+    float error = 0.0f;
+
+    for (int i = 0; i < points; ++i)
+    {
+        const float t = horizon * ((float) i + 0.5f) / (float) points;
+        const float engine = sustain + (1.0f - sustain) * std::exp (-4.6f * t / decay);
+        const float engineDb = 20.0f * std::log10 (std::max (engine, 1.0e-3f));
+        error += std::abs (engineDb - std::max (course.at (t), -60.0f));
+    }
+    return error;
+}
+
+// The engine's decay time for a sustain that follows the course closest, and its error: a coarse
+// scan of the decay range in logarithmic steps, then a golden-section search around the best step.
+float closestDecay (const Course& course, float sustain, float& error)
+{
+    const auto errorAt = [&] (float logDecay) { return courseError (course, sustain, std::exp (logDecay)); };
+    const float lo = std::log (0.01f), hi = std::log (10.0f);
+    constexpr int steps = 12;
+    const auto step = [&] (int i) { return lo + (hi - lo) * (float) juce::jlimit (0, steps, i) / (float) steps; };
+
+    int best = 0;
+    float bestError = errorAt (lo);
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        if (const float e = errorAt (step (i)); e < bestError)
+        {
+            best = i;
+            bestError = e;
+        }
+    }
+
+    constexpr float golden = 0.618034f;
+    float a = step (best - 1), b = step (best + 1);
+    float c = b - golden * (b - a), d = a + golden * (b - a);
+    float ec = errorAt (c), ed = errorAt (d);
+
+    for (int i = 0; i < 24; ++i)
+    {
+        if (ec < ed)
+        {
+            b = d;
+            d = c;
+            ed = ec;
+            c = b - golden * (b - a);
+            ec = errorAt (c);
+        }
+        else
+        {
+            a = c;
+            c = d;
+            ec = ed;
+            d = a + golden * (b - a);
+            ed = errorAt (d);
+        }
+    }
+
+    error = std::min (ec, ed);
+    return std::exp (ec < ed ? c : d);
+}
 
 struct Envelope
 {
     float attack = 0.0f, decay = 0.0f, sustain = 1.0f, release = 0.0f;
 };
 
-Envelope envelopeOf (const Operator& op)
+Envelope envelopeOf (const Operator& op, int scaling)
 {
     const int l1 = juce::jlimit (0, 99, op.levels[0]);
     const int l2 = juce::jlimit (0, 99, op.levels[1]);
     const int l3 = juce::jlimit (0, 99, op.levels[2]);
     const int l4 = juce::jlimit (0, 99, op.levels[3]);
+    const int peak = std::max (l1, l2);
+    const auto relative = [peak] (int level) { return std::min (levelToAmp (level) / std::max (levelToAmp (peak), 1.0e-6f), 1.0f); };
 
     Envelope e;
-    e.attack = segment (l1, l4, op.rates[0]) * shorten;
+    e.attack = segment (l4, l1, op.rates[0], scaling);
 
     if (l2 > l1)
-        e.attack += segment (l2, l1, op.rates[1]) * shorten;
+        e.attack += segment (l1, l2, op.rates[1], scaling);
 
+    // The DX7 releases from wherever the envelope is, towards L4 at the speed of R4.
+    e.release = fortyDbTime (op.rates[3], scaling);
+    e.sustain = relative (l3);
+    e.decay = fortyDbTime (op.rates[2], scaling);
+
+    if (levelDb (peak) - levelDb (l3) < 0.75f)
+        return e; // nothing falls
+
+    // The engine has one exponential fall where the DX7 may have two: the fall, to L3 or held at
+    // L2 when the way on is slow, that follows the DX7 closest.
+    Course course;
     if (l2 < l1)
-        e.decay = segment (l1, l2, op.rates[1]);
+    {
+        course.drop = levelDb (l1) - levelDb (l2);
+        course.dropSpeed = dbPerSecond (op.rates[1], scaling);
+    }
+    course.change = levelDb (l3) - levelDb (l2);
+    course.speed = dbPerSecond (op.rates[2], scaling) / (course.change > 0.0f ? riseShare : 1.0f);
 
-    e.decay += segment (l3, l2, op.rates[2]) * (l3 > l2 ? shorten : 1.0f);
-    e.release = segment (l3, l4, op.rates[3]);
-    e.sustain = std::min (levelToAmp (l3) / std::max (levelToAmp (std::max (l1, l2)), 1.0e-6f), 1.0f);
+    float toL3 = 0.0f, atL2 = 0.0f;
+    e.decay = closestDecay (course, e.sustain, toL3);
+    const float heldDecay = closestDecay (course, relative (l2), atL2);
+
+    if (atL2 < toL3)
+    {
+        e.sustain = relative (l2);
+        e.decay = heldDecay;
+    }
+
     return e;
+}
+
+// The DX7 modulates by twice the modulator's amplitude, in cycles.
+float modulationDepth (float amplitude) { return 2.0f * std::max (amplitude, 0.0f); }
+
+// A link's amount for a depth in cycles from an operator whose engine output carries a level.
+float linkAmount (float depth, float carried) { return carried > 0.0f ? juce::jlimit (0.0f, 1.0f, depth / carried) : 0.0f; }
+
+// The DX7 adds (y[n-1] + y[n-2]) 2^(fb-8) cycles, y carrying the operator's amplitude; a self
+// link adds 0.25 (y1 + y2) times its amount, any other link its amount times the output. The
+// engine's output of the operator carries a level where the DX7's carries amplitude.
+float feedbackAmount (int feedback, float amplitude, float carried, bool self)
+{
+    const float perSample = std::exp2 ((float) (feedback - 8)) * amplitude;
+    return linkAmount (self ? perSample / 0.25f : 2.0f * perSample, carried);
 }
 
 // Row by depth in the algorithm: modulators sit above what they modulate.
@@ -136,8 +280,9 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
 
     Orb::Builder b (p);
     std::array<float, 7> amp {};
+    std::array<float, 7> carried {}; // the level the engine's output of each operator carries
     std::array<int, 7> slot {};
-    float maxRelease = 0.2f;
+    float carrierRelease = 0.0f;
 
     for (int k = 1; k <= 6; ++k)
     {
@@ -145,15 +290,19 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         const bool carrier = isCarrier (a, k);
 
         const auto match = matchRatio (targetRatio (voice, op));
-        const auto env = envelopeOf (op);
-        maxRelease = std::max (maxRelease, env.release);
+        const auto env = envelopeOf (op, rateScalingAtMiddleC (op));
+        if (carrier)
+            carrierRelease = std::max (carrierRelease, env.release);
 
         const int peakLevel = std::max (juce::jlimit (0, 99, op.levels[0]), juce::jlimit (0, 99, op.levels[1]));
         const int outLevel = juce::jlimit (0, 99, juce::roundToInt ((float) op.outputLevel + keyScalingChange (op)));
         amp[(size_t) k] = levelToAmp (outLevel) * levelToAmp (peakLevel);
 
-        b.def (k - 1, 0, Orb::ratios[match.ratio],
-               carrier ? juce::jlimit (0.0f, 1.0f, amp[(size_t) k]) : 1.0f,
+        // A modulator runs at level 1 and its trim takes what its links cannot hold of its depth.
+        const float trim = carrier ? 1.0f : juce::jlimit (1.0f, 1.5f, modulationDepth (amp[(size_t) k]));
+        carried[(size_t) k] = carrier ? juce::jlimit (0.0f, 1.0f, amp[(size_t) k]) : trim;
+
+        b.def (k - 1, 0, Orb::ratios[match.ratio], carrier ? carried[(size_t) k] : 1.0f,
                (float) juce::jlimit (0, 7, op.velSens) / 7.0f,
                juce::jlimit (0.001f, 8.0f, env.attack),
                juce::jlimit (0.01f, 10.0f, env.decay),
@@ -165,7 +314,7 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         const int d = depth[(size_t) k];
         const int row = d <= 3 ? 6 - 2 * d : 0;
         const float detune = juce::jlimit (-50.0f, 50.0f, (float) (juce::jlimit (0, 14, op.detune) - 7) * 1.5f + match.cents);
-        slot[(size_t) k] = b.inst (k - 1, k - 1, row, carrier ? 0 : -1, detune, 1.0f, match.multiplier);
+        slot[(size_t) k] = b.inst (k - 1, k - 1, row, carrier ? 0 : -1, detune, trim, match.multiplier);
     }
 
     for (const auto& [m, t] : a.mods)
@@ -173,17 +322,18 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         const int link = p.connect (slot[(size_t) m], slot[(size_t) t]);
 
         if (link >= 0)
-            p.setParam (Orb::ParamId::link (link), juce::jlimit (0.0f, 1.0f, 1.5f * amp[(size_t) m]));
+            p.setParam (Orb::ParamId::link (link), linkAmount (modulationDepth (amp[(size_t) m]), carried[(size_t) m]));
     }
 
     const int feedback = juce::jlimit (0, 7, voice.feedback);
 
     if (feedback >= 1)
     {
-        const int link = p.connect (slot[(size_t) a.feedback.first], slot[(size_t) a.feedback.second]);
+        const auto [from, to] = a.feedback;
+        const int link = p.connect (slot[(size_t) from], slot[(size_t) to]);
 
         if (link >= 0)
-            p.setParam (Orb::ParamId::link (link), std::exp2 ((float) (feedback - 7)));
+            p.setParam (Orb::ParamId::link (link), feedbackAmount (feedback, amp[(size_t) from], carried[(size_t) from], from == to));
     }
 
     const float pms = pmsSemis[(size_t) juce::jlimit (0, 7, voice.pitchModSens)];
@@ -198,9 +348,10 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     p.setParam (Orb::ParamId::mlfo ("amd"), (float) juce::jlimit (0, 99, voice.lfoAmd) / 99.0f);
     p.setParam (Orb::ParamId::mlfo ("wpmd"), 0.5f * pms);
 
-    // The operator envelopes shape the sound; the path only gates it with the longest release.
+    // The operator envelopes shape the sound; the path only gates it, falling 10 dB while its
+    // slowest carrier falls 40 (a release as short as the carrier's would double its speed).
     b.filt (0, Orb::Off, 6000.0f, 0.0f, 0.0f, 0.0f, 0.005f, 0.5f, 0.5f, 0.5f);
-    b.amp (0, 0.001f, 10.0f, 1.0f, juce::jlimit (0.05f, 10.0f, maxRelease + 0.05f));
+    b.amp (0, 0.001f, 10.0f, 1.0f, juce::jlimit (0.01f, 10.0f, 4.0f * carrierRelease));
     p.setParam (Orb::ParamId::path (0, "level"), 0.8f);
 
     if (options.effects)

@@ -6,6 +6,7 @@
 #include "synth/PluginProcessor.h"
 #include "synth/Vocabulary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -34,17 +35,28 @@ DX::Voice plainVoice (int algorithm = 1, int feedback = 0)
     return v;
 }
 
-// The DX7 rate time and level curve, written out independently of the converter.
-double fullTime (int rate) { return 38.0 * std::pow (2.0, -41.0 * rate / 256.0); }
-
-double ampOf (int level)
+// The DX7 envelope speed and level curve, written out independently of the converter.
+int scaledOf (int level)
 {
     static const int low[20] = { 0, 5, 9, 13, 17, 20, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 42, 43, 45, 46 };
-    if (level <= 0)
-        return 0.0;
-    const int s = level >= 20 ? level + 28 : low[level];
-    return std::pow (2.0, (s - 127) / 8.0);
+    return level >= 20 ? level + 28 : low[std::max (level, 0)];
 }
+
+double ampOf (int level) { return level <= 0 ? 0.0 : std::pow (2.0, (scaledOf (level) - 127) / 8.0); }
+
+double dbOf (int level) { return 0.75 * scaledOf (level); }
+
+// dB per second at 48 kHz; rate scaling rs raises q by 13 rs / 8 at middle C.
+double speed (int rate, int rs = 0)
+{
+    const int q = std::min (63, 41 * rate / 64 + 13 * rs / 8);
+    return 6.02 * (4 + q % 4) * std::pow (2.0, q / 4) * 750.0 / 65536.0;
+}
+
+double fortyDb (int rate, int rs = 0) { return 40.0 / speed (rate, rs); }
+
+// A linear attack over 0.13 of the time a rise takes at the DX7's speed.
+double rise (int from, int to, int rate, int rs = 0) { return 0.13 * (dbOf (to) - dbOf (from)) / speed (rate, rs); }
 
 class Convert : public ::testing::Test
 {
@@ -125,13 +137,14 @@ TEST_F (Convert, LinksFollowTheAlgorithmInOrderAndTheFeedbackLinkComesLast)
         std::vector<Want> links;
     };
     const std::vector<Case> cases = {
+        // Full-level modulators run with trim 1.5; their self feedback is divided by it.
         { 1, 0, { { 1, 0, 1 }, { 3, 2, 1 }, { 4, 3, 1 }, { 5, 4, 1 } } },
-        { 1, 5, { { 1, 0, 1 }, { 3, 2, 1 }, { 4, 3, 1 }, { 5, 4, 1 }, { 5, 5, 0.25f } } },
+        { 1, 5, { { 1, 0, 1 }, { 3, 2, 1 }, { 4, 3, 1 }, { 5, 4, 1 }, { 5, 5, 1.0f / 3 } } },
         { 32, 0, {} },
         { 32, 7, { { 5, 5, 1 } } },
         { 4, 1, { { 1, 0, 1 }, { 2, 1, 1 }, { 4, 3, 1 }, { 5, 4, 1 }, { 3, 5, 1.0f / 64 } } },
         { 6, 3, { { 1, 0, 1 }, { 3, 2, 1 }, { 5, 4, 1 }, { 4, 5, 1.0f / 16 } } },
-        { 2, 6, { { 1, 0, 1 }, { 3, 2, 1 }, { 4, 3, 1 }, { 5, 4, 1 }, { 1, 1, 0.5f } } },
+        { 2, 6, { { 1, 0, 1 }, { 3, 2, 1 }, { 4, 3, 1 }, { 5, 4, 1 }, { 1, 1, 2.0f / 3 } } },
     };
     for (const auto& c : cases)
     {
@@ -149,20 +162,22 @@ TEST_F (Convert, LinksFollowTheAlgorithmInOrderAndTheFeedbackLinkComesLast)
     }
 }
 
-TEST_F (Convert, LinkAmountsFollowTheModulatorsLevel)
+TEST_F (Convert, ModulationDepthIsTwiceTheAmplitudeWithTheRestInTheModulatorsTrim)
 {
     struct Case
     {
         int outputLevel, l1, l2;
-        float amount;
+        float amount, trim;
     };
     const Case cases[] = {
-        { 99, 99, 99, 1.0f },   // 1.5 clamped to 1
-        { 91, 99, 99, 0.75f },  // half the amplitude
-        { 83, 99, 99, 0.375f },
-        { 99, 91, 80, 0.75f },  // the envelope's peak level counts too
-        { 99, 80, 91, 0.75f },
-        { 0, 99, 99, 0.0f },    // a silent modulator keeps its link at 0
+        { 99, 99, 99, 1.0f, 1.5f },   // depth 2: the link holds 1, the trim 1.5 of it
+        { 95, 99, 99, 1.0f, 1.4142f }, // depth 1.41: all of the rest fits the trim
+        { 91, 99, 99, 1.0f, 1.0f },   // depth 1, half the amplitude
+        { 83, 99, 99, 0.5f, 1.0f },
+        { 75, 99, 99, 0.25f, 1.0f },
+        { 99, 91, 80, 1.0f, 1.0f },   // the envelope's peak level counts too
+        { 99, 80, 91, 1.0f, 1.0f },
+        { 0, 99, 99, 0.0f, 1.0f },    // a silent modulator keeps its link at 0
     };
     for (const auto& c : cases)
     {
@@ -175,69 +190,122 @@ TEST_F (Convert, LinkAmountsFollowTheModulatorsLevel)
         convert (v);
         ASSERT_EQ (usedLinks().size(), 1u);
         EXPECT_NEAR (p->getParam (ParamId::link (0)), c.amount, 1.0e-5);
+        EXPECT_NEAR (inst (5, "trim"), c.trim, 1.0e-4);
         EXPECT_FLOAT_EQ (op (6, "level"), 1.0f) << "modulators keep full level";
+        EXPECT_FLOAT_EQ (inst (4, "trim"), 1.0f) << "carriers keep their trim";
     }
 }
 
-TEST_F (Convert, EnvelopeTimesComeFromTheRatesAndLevels)
+TEST_F (Convert, FeedbackFollowsTheOperatorsAmplitude)
 {
     struct Case
     {
+        int algorithm, outputLevel, feedback;
+        float amount;
+    };
+    const Case cases[] = {
+        // A carrier's level already carries its amplitude: 2^(fb - 6) up to the link's 1.
+        { 32, 99, 1, 1.0f / 32 },
+        { 32, 99, 5, 0.5f },
+        { 32, 70, 5, 0.5f },
+        { 32, 99, 6, 1.0f },
+        { 32, 99, 7, 1.0f },
+        // A modulator runs at level 1: 2^(fb - 6) times its amplitude, over its trim.
+        { 31, 70, 7, (float) (2.0 * ampOf (70)) }, // 0.16 where 1 was four to nine times too strong
+        { 31, 83, 7, 0.5f },
+        { 31, 83, 4, 1.0f / 16 },
+        { 31, 99, 5, 1.0f / 3 }, // amplitude 1 with trim 1.5
+        { 31, 0, 7, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.algorithm) + " OL " + juce::String (c.outputLevel) + " fb " + juce::String (c.feedback));
+        auto v = plainVoice (c.algorithm, c.feedback);
+        v.ops[5].outputLevel = c.outputLevel;
+        convert (v);
+        const auto links = usedLinks();
+        ASSERT_FALSE (links.empty());
+        EXPECT_EQ (links.back().from, 5);
+        EXPECT_EQ (links.back().to, 5);
+        EXPECT_NEAR (p->getParam (ParamId::link ((int) links.size() - 1)), c.amount, 1.0e-5);
+    }
+}
+
+TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
+{
+    constexpr double unchecked = -1.0;
+    struct Case
+    {
+        const char* what;
         std::array<int, 4> rates, levels;
+        int rateScaling;
         double attack, decay, sustain, release;
     };
-    const double t50 = fullTime (50);
     const Case cases[] = {
-        // Instant: everything at its lower clamp, full sustain.
-        { { 99, 99, 99, 99 }, { 99, 99, 99, 0 }, 0.001, 0.01, 1.0, 0.01 },
-        // The attack is shortened, the release never.
-        { { 50, 50, 50, 50 }, { 99, 99, 99, 0 }, 0.35 * t50, 0.01, 1.0, t50 },
-        // A rising second segment belongs to the attack; a falling third segment is not shortened.
-        { { 60, 40, 30, 20 }, { 50, 99, 80, 0 },
-          50.0 / 99 * fullTime (60) * 0.35 + 49.0 / 99 * fullTime (40) * 0.35,
-          19.0 / 99 * fullTime (30), ampOf (80) / ampOf (99), 80.0 / 99 * fullTime (20) },
-        // A falling second segment and a rising third, shortened.
-        { { 99, 30, 45, 70 }, { 99, 60, 80, 10 }, 0.001,
-          39.0 / 99 * fullTime (30) + 20.0 / 99 * fullTime (45) * 0.35,
-          ampOf (80) / ampOf (99), 70.0 / 99 * fullTime (70) },
-        // The slowest rates hit the upper clamps; a silent sustain.
-        { { 0, 0, 0, 0 }, { 99, 0, 0, 99 }, 0.001, 10.0, 0.0, 10.0 },
-        // A sustain above a silent peak is capped at 1.
-        { { 99, 99, 99, 99 }, { 0, 0, 50, 0 }, 0.001, 0.01, 1.0, 0.01 },
+        { "instant: everything at its lower clamp", { 99, 99, 99, 99 }, { 99, 99, 99, 0 }, 0, 0.001, 0.01, 1.0, 0.01 },
+        { "a rise takes its share of the constant-speed time; nothing falls",
+          { 50, 50, 50, 50 }, { 99, 99, 99, 0 }, 0, rise (0, 99, 50), fortyDb (50), 1.0, fortyDb (50) },
+        { "a fall to silence is one exponential at the DX7's speed",
+          { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 0, 0.001, fortyDb (50), 0.0, fortyDb (50) },
+        { "rate scaling at middle C speeds every segment",
+          { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 7, 0.001, fortyDb (50, 7), 0.0, fortyDb (50, 7) },
+        { "rate scaling 4 adds 6 to q", { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 4, 0.001, fortyDb (50, 4), 0.0, fortyDb (50, 4) },
+        { "the release with L3 = L4 is R4's 40 dB fall", { 99, 99, 99, 40 }, { 99, 99, 50, 50 }, 0,
+          0.001, unchecked, ampOf (50), fortyDb (40) },
+        { "a rising second segment belongs to the attack", { 60, 40, 30, 45 }, { 50, 99, 80, 0 }, 0,
+          rise (0, 50, 60) + rise (50, 99, 40), unchecked, ampOf (80), fortyDb (45) },
+        { "the slowest rates hit the upper clamps", { 0, 0, 0, 0 }, { 99, 0, 0, 99 }, 0, 0.001, 10.0, 0.0, 10.0 },
+        { "a sustain above a silent peak is capped at 1", { 99, 99, 99, 99 }, { 0, 0, 50, 0 }, 0, 0.001, 0.01, 1.0, 0.01 },
     };
-    for (size_t i = 0; i < std::size (cases); ++i)
+    for (const auto& c : cases)
     {
-        const auto& c = cases[i];
-        SCOPED_TRACE (i);
+        SCOPED_TRACE (c.what);
         auto v = plainVoice (32);
         v.ops[2].rates = c.rates;
         v.ops[2].levels = c.levels;
+        v.ops[2].rateScaling = c.rateScaling;
         convert (v);
         EXPECT_NEAR (op (3, "a"), c.attack, c.attack * 1.0e-4 + 1.0e-6);
-        EXPECT_NEAR (op (3, "d"), c.decay, c.decay * 1.0e-4 + 1.0e-6);
+        if (c.decay != unchecked)
+            EXPECT_NEAR (op (3, "d"), c.decay, c.decay * 0.01);
         EXPECT_NEAR (op (3, "s"), c.sustain, 1.0e-5);
         EXPECT_NEAR (op (3, "r"), c.release, c.release * 1.0e-4 + 1.0e-6);
     }
-    EXPECT_NEAR (fullTime (0), 38.0, 1.0e-9);
-    EXPECT_NEAR (t50, 0.148, 0.001);
-    EXPECT_NEAR (fullTime (99), 0.00064, 0.00001);
+    EXPECT_NEAR (speed (0), 0.28, 0.01);
+    EXPECT_NEAR (speed (50), 71.0, 1.0);
+    EXPECT_NEAR (speed (99), 15800.0, 100.0);
 }
 
-TEST_F (Convert, ThePathGateCoversTheLongestReleaseHeardOrNot)
+TEST_F (Convert, AFastFallThenASlowOneHoldsL2AndAFastOneFallsOn)
+{
+    auto v = plainVoice (32);
+    v.ops[2].levels = { 99, 60, 0, 0 };
+    v.ops[2].rates = { 99, 80, 5, 50 };
+    convert (v);
+    EXPECT_NEAR (op (3, "s"), ampOf (60), 1.0e-5);
+    EXPECT_LT (op (3, "d"), 0.1) << "the first fall is quick";
+
+    v.ops[2].rates = { 99, 80, 60, 50 };
+    convert (v);
+    EXPECT_NEAR (op (3, "s"), 0.0, 1.0e-6) << "the second fall is quick too: on to silence";
+    EXPECT_GT (op (3, "d"), fortyDb (80));
+    EXPECT_LT (op (3, "d"), fortyDb (60));
+}
+
+TEST_F (Convert, ThePathGateSpansFourTimesItsCarriersLongestRelease)
 {
     convert (plainVoice (1));
-    EXPECT_NEAR (pathA ("ar"), 0.25, 1.0e-4) << "0.2 is the least release, plus 0.05";
+    EXPECT_NEAR (pathA ("ar"), 4.0 * fortyDb (99), 1.0e-4);
 
     auto v = plainVoice (1);
-    v.ops[5].outputLevel = 0;             // operator 6 is silent
-    v.ops[5].rates[3] = 50;               // but releases over t50
-    v.ops[3].rates[3] = 40;
-    v.ops[3].levels = { 99, 99, 50, 0 };  // operator 4 releases over 50/99 of fullTime (40)
+    v.ops[5].rates[3] = 0;                // a modulator's slow release does not count
+    v.ops[2].outputLevel = 0;             // a silent carrier's does
+    v.ops[2].rates[3] = 50;
+    v.ops[0].rates[3] = 60;
     convert (v);
-    const double longest = std::max (fullTime (50), 50.0 / 99 * fullTime (40));
-    EXPECT_NEAR (pathA ("ar"), longest + 0.05, 1.0e-4);
+    EXPECT_NEAR (pathA ("ar"), 4.0 * fortyDb (50), 1.0e-4);
 
-    v.ops[0].rates[3] = 0;                // 38 s: clamped to 10
+    v.ops[0].rates[3] = 0;                // 145 s: clamped to 10
     convert (v);
     EXPECT_NEAR (pathA ("ar"), 10.0, 1.0e-4);
 
@@ -288,7 +356,8 @@ TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScaling)
         convert (v);
         EXPECT_NEAR (op (1, "level"), c.level, 1.0e-6);
         EXPECT_FLOAT_EQ (op (2, "level"), 1.0f);
-        EXPECT_NEAR (p->getParam (ParamId::link (0)), std::min (1.5 * c.level, 1.0), 1.0e-5);
+        EXPECT_NEAR (p->getParam (ParamId::link (0)), std::min (2.0 * c.level, 1.0), 1.0e-5);
+        EXPECT_NEAR (inst (1, "trim"), std::clamp (2.0 * c.level, 1.0, 1.5), 1.0e-5);
     }
 }
 
@@ -512,6 +581,92 @@ TEST_F (Convert, TheConvertedPatchIsLiveAndSurvivesSavingAndLoading)
 //==============================================================================
 namespace
 {
+// Plays one key at velocity 100 on a fresh processor at 48 kHz: the mean of both channels.
+std::vector<float> play (const DX::Voice& v, int key, double hold, double length)
+{
+    constexpr int block = 256;
+    OrbalinProcessor p;
+    p.prepareToPlay (48000.0, block);
+    DX::convert (v, p, DX::Options {});
+
+    const int total = (int) (length * 48000.0), keyUp = (int) (hold * 48000.0);
+    std::vector<float> mono ((size_t) total);
+    juce::AudioBuffer<float> buffer (2, block);
+
+    for (int start = 0; start < total; start += block)
+    {
+        juce::MidiBuffer midi;
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+        if (keyUp >= start && keyUp < start + block)
+            midi.addEvent (juce::MidiMessage::noteOff (1, key), keyUp - start);
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        for (int i = 0; i < std::min (block, total - start); ++i)
+            mono[(size_t) (start + i)] = 0.5f * (buffer.getSample (0, i) + buffer.getSample (1, i));
+    }
+    return mono;
+}
+
+double dbOver (const std::vector<float>& x, double from, double to)
+{
+    double sum = 0.0;
+    const int a = (int) (from * 48000.0), b = (int) (to * 48000.0);
+    for (int i = a; i < b; ++i)
+        sum += (double) x[(size_t) i] * x[(size_t) i];
+    return 10.0 * std::log10 (std::max (sum / (b - a), 1.0e-20));
+}
+
+// One audible carrier, operator 1; the others silent.
+DX::Voice oneCarrier (std::array<int, 4> rates, std::array<int, 4> levels)
+{
+    auto v = plainVoice (32);
+    for (int k = 1; k < 6; ++k)
+        v.ops[(size_t) k].outputLevel = 0;
+    v.ops[0].rates = rates;
+    v.ops[0].levels = levels;
+    return v;
+}
+} // namespace
+
+TEST (ConvertRender, ASlowReleaseStillSoundsAfterKeyUpAndAFastOneStops)
+{
+    // L3 = L4: the release is R4's own speed, wherever the envelope has got to at key-up.
+    const auto slow = play (oneCarrier ({ 99, 99, 30, 40 }, { 99, 99, 0, 0 }), 60, 0.5, 0.7);
+    const double before = dbOver (slow, 0.45, 0.5);
+    EXPECT_GT (dbOver (slow, 0.59, 0.61), before - 10.0) << "still sounding 0.1 s after key-up";
+    EXPECT_LT (dbOver (slow, 0.59, 0.61), before - 1.0) << "but falling";
+
+    const auto fast = play (oneCarrier ({ 99, 99, 30, 99 }, { 99, 99, 0, 0 }), 60, 0.5, 0.7);
+    EXPECT_LT (dbOver (fast, 0.59, 0.61), dbOver (fast, 0.45, 0.5) - 60.0);
+}
+
+TEST (ConvertRender, AFeedbackModulatorAtLevel70StaysDarkerThanItsLevelWouldAllowBefore)
+{
+    // Operator 6 at output level 70 with feedback 7 modulates carrier 5 alone.
+    auto v = plainVoice (31, 7);
+    for (int k = 0; k < 4; ++k)
+        v.ops[(size_t) k].outputLevel = 0;
+    v.ops[5].outputLevel = 70;
+
+    OrbalinProcessor p;
+    DX::convert (v, p, DX::Options {});
+    const auto now = p.audition ({ 60 }, 0.5, 0.1);
+
+    // The same patch with the amounts of a full-strength self link and 1.5 x amplitude.
+    p.setParam (ParamId::link (0), (float) (1.5 * ampOf (70)));
+    p.setParam (ParamId::link (1), 1.0f);
+    const auto before = p.audition ({ 60 }, 0.5, 0.1);
+
+    const float pitch = 261.63f;
+    ASSERT_TRUE (now.ok && before.ok);
+    EXPECT_LT (now.brightnessHz, 3.0f * pitch);
+    EXPECT_GT (before.brightnessHz, 3.0f * pitch);
+}
+
+//==============================================================================
+namespace
+{
 // A soft, one-carrier electric-piano-like voice.
 DX::Voice pianoVoice()
 {
@@ -586,13 +741,22 @@ TEST_F (Convert, LevellingAQuietVoiceRaisesTheCarriersTrimsOnly)
     auto v = plainVoice (1);
     v.ops[0].outputLevel = 40;
     v.ops[2].outputLevel = 40;
+    v.ops[3].outputLevel = 85; // a modulator whose depth fits its link: trim 1
+    convert (v);
+    std::vector<float> modulatorTrims;
+    for (int slot : { 1, 3, 4, 5 })
+        modulatorTrims.push_back (inst (slot, "trim"));
+    EXPECT_FLOAT_EQ (modulatorTrims[1], 1.0f);
+    EXPECT_FLOAT_EQ (modulatorTrims[0], 1.5f);
+
     convert (v, false, true);
     EXPECT_FLOAT_EQ (p->getParam ("master"), 1.0f);
     EXPECT_GT (inst (0, "trim"), 1.0f);
     EXPECT_GT (inst (2, "trim"), 1.0f);
     EXPECT_LE (inst (0, "trim"), 1.5f);
+    int i = 0;
     for (int slot : { 1, 3, 4, 5 })
-        EXPECT_FLOAT_EQ (inst (slot, "trim"), 1.0f) << "modulator " << slot + 1;
+        EXPECT_FLOAT_EQ (inst (slot, "trim"), modulatorTrims[(size_t) i++]) << "modulator " << slot + 1;
 }
 
 TEST_F (Convert, LevellingASilentVoiceChangesNothing)
