@@ -47,6 +47,7 @@ VoicewellApp::VoicewellApp() = default;
 VoicewellApp::~VoicewellApp()
 {
     window = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 const juce::String VoicewellApp::getApplicationName()
@@ -66,6 +67,7 @@ bool VoicewellApp::moreThanOneInstanceAllowed()
 
 void VoicewellApp::initialise (const juce::String& commandLine)
 {
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
     const auto tokens = juce::StringArray::fromTokens (commandLine, true);
     const int s = tokens.indexOf ("--snapshot");
 
@@ -141,6 +143,7 @@ void VoicewellApp::openWindow()
 void VoicewellApp::shutdown()
 {
     window = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void VoicewellApp::anotherInstanceStarted (const juce::String&)
