@@ -98,7 +98,7 @@ Main::Main (bool live) : liveMode (live)
     table.getViewport()->setScrollBarsShown (true, false);
     table.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Theme::edgeHi);
 
-    fitNumberColumns();
+    fitNumberColumns(); // makes the header with its seven columns
 
     // The single-line fields.
     for (auto* field : { &searchField, &nameField, &exportNameField })
