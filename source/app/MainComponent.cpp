@@ -19,6 +19,33 @@ juce::String printableAscii()
     return chars;
 }
 
+struct Column
+{
+    int id;
+    const char* title;
+    int width, minimum, maximum;
+    bool sortable;
+};
+
+constexpr Column columns[] = {
+    { 1, "", 28, 28, 28, false },       { 2, "#", 40, 30, 60, true },     { 3, "Name", 110, 60, 200, true },
+    { 4, "Bank", 120, 60, 300, true },  { 5, "Voice", 46, 36, 60, true }, { 6, "Alg", 38, 32, 60, true },
+    { 7, "Conversion", 200, 80, 600, true },
+};
+
+juce::Font cellFont() { return Theme::font (12.5f, false); }
+
+// The width of a cell that shows every number up to largest whole: as many of the widest digit
+// as largest has, inside the cell's text inset of 6 on the left and 4 on the right.
+int numberCellWidth (int largest)
+{
+    const auto font = cellFont();
+    float digit = 0.0f;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max (digit, font.getStringWidthFloat (juce::String::charToString (c)));
+    return 10 + (int) std::ceil (digit * (float) juce::String (largest).length()) + 1;
+}
+
 void styleField (juce::TextEditor& field)
 {
     field.setColour (juce::TextEditor::backgroundColourId, Theme::bg.withAlpha (0.6f));
@@ -71,22 +98,7 @@ Main::Main (bool live) : liveMode (live)
     table.getViewport()->setScrollBarsShown (true, false);
     table.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Theme::edgeHi);
 
-    auto& header = table.getHeader();
-    const int sortable = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
-                       | juce::TableHeaderComponent::sortable;
-    header.addColumn ({}, 1, 28, 28, 28, juce::TableHeaderComponent::visible);
-    header.addColumn ("#", 2, 40, 30, 60, sortable);
-    header.addColumn ("Name", 3, 110, 60, 200, sortable);
-    header.addColumn ("Bank", 4, 120, 60, 300, sortable);
-    header.addColumn ("Voice", 5, 46, 36, 60, sortable);
-    header.addColumn ("Alg", 6, 38, 32, 60, sortable);
-    header.addColumn ("Conversion", 7, 200, 80, 600, sortable);
-    header.setStretchToFitActive (true);
-    header.setPopupMenuActive (false);
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, Theme::panelHi);
-    header.setColour (juce::TableHeaderComponent::textColourId, Theme::muted);
-    header.setColour (juce::TableHeaderComponent::outlineColourId, Theme::edge);
-    header.setColour (juce::TableHeaderComponent::highlightColourId, Theme::accent.withAlpha (0.3f));
+    fitNumberColumns(); // makes the header with its seven columns
 
     // The single-line fields.
     for (auto* field : { &searchField, &nameField, &exportNameField })
@@ -442,7 +454,7 @@ void Main::paintCell (juce::Graphics& g, int row, int columnId, int width, int h
 
     juce::String text;
     juce::Colour colour = Theme::muted;
-    juce::Font font = Theme::font (12.5f, false);
+    juce::Font font = cellFont();
     auto justification = juce::Justification::centredLeft;
 
     switch (columnId)
@@ -504,6 +516,47 @@ juce::String Main::getCellTooltip (int row, int columnId)
         return lines.isEmpty() ? juce::String ("Converts closely") : lines.joinIntoString ("\n");
     }
     return {};
+}
+
+void Main::fitNumberColumns()
+{
+    int lastRow = 0, lastNumber = 0;
+    for (const int index : view)
+    {
+        lastRow = std::max (lastRow, index + 1);
+        lastNumber = std::max (lastNumber, entries[(size_t) index].number);
+    }
+    const std::array<int, 2> least { numberCellWidth (lastRow), numberCellWidth (lastNumber) };
+    if (least == numberColumnLeast)
+        return;
+    numberColumnLeast = least;
+
+    // A header's minimum widths are fixed when its columns are added, and taking a column out
+    // would make the table sort itself again; so a header with the new minimums replaces it.
+    const auto& old = table.getHeader();
+    auto header = std::make_unique<juce::TableHeaderComponent>();
+    for (const auto& c : columns)
+    {
+        const int minimum = std::max (c.minimum, c.id == 2 ? least[0] : c.id == 5 ? least[1] : 0);
+        int flags = juce::TableHeaderComponent::visible;
+        if (c.sortable)
+            flags |= juce::TableHeaderComponent::resizable | juce::TableHeaderComponent::sortable;
+        if (old.getSortColumnId() == c.id)
+            flags |= old.isSortedForwards() ? juce::TableHeaderComponent::sortedForwards
+                                            : juce::TableHeaderComponent::sortedBackwards;
+        const int width = old.getColumnWidth (c.id) > 0 ? old.getColumnWidth (c.id) : c.width;
+        header->addColumn (c.title, c.id, std::max (width, minimum), minimum, std::max (c.maximum, minimum), flags);
+    }
+    header->setStretchToFitActive (true);
+    header->setPopupMenuActive (false);
+    header->setColour (juce::TableHeaderComponent::backgroundColourId, Theme::panelHi);
+    header->setColour (juce::TableHeaderComponent::textColourId, Theme::muted);
+    header->setColour (juce::TableHeaderComponent::outlineColourId, Theme::edge);
+    header->setColour (juce::TableHeaderComponent::highlightColourId, Theme::accent.withAlpha (0.3f));
+    table.setHeader (std::move (header));
+
+    if (table.getWidth() > 0)
+        table.getHeader().resizeAllColumnsToFit (table.getVisibleContentWidth());
 }
 
 void Main::backgroundClicked (const juce::MouseEvent&)

@@ -10,6 +10,7 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -245,6 +246,9 @@ private:
     void rebuildView (int keepSerial);
     void showHighlight();
     void ticksChanged();
+
+    /** Makes "#" and "Voice" at least wide enough for the widest number the shown rows hold. */
+    void fitNumberColumns();
     void flushLog();
 
     void openAudio();
@@ -260,6 +264,7 @@ private:
     // name), so that voices that sound the same are assessed once and compared as numbers.
     std::unordered_map<SoundKey, int, SoundKeyHash> soundNumbers;
     std::vector<DX::Report> soundReports;
+    std::array<int, 2> numberColumnLeast {}; // the least widths of "#" and "Voice" in the header
     int logHolds = 0;
     juce::String pendingLog;
     std::function<void()> afterExport; // what a quit asked for once the export has ended

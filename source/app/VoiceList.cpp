@@ -329,6 +329,7 @@ void Main::rebuildView (int keepSerial)
     }
 
     table.updateContent();
+    fitNumberColumns();
 
     if (keepSerial >= 0)
     {

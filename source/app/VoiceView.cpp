@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -35,6 +36,19 @@ juce::Rectangle<float> cell (const Column& c, juce::Rectangle<float> row)
 }
 
 juce::String twoWide (int n) { return juce::String (n).paddedLeft (' ', 2); }
+
+constexpr float summaryRow = 21.0f, headerRow = 18.0f, operatorRow = 19.0f, noteRow = 18.0f;
+
+// The next row of the area, whole; when it does not fit, nothing is left for it or any later row.
+std::optional<juce::Rectangle<float>> nextRow (juce::Rectangle<float>& area, float height)
+{
+    if (area.getHeight() < height)
+    {
+        area.setHeight (0.0f);
+        return std::nullopt;
+    }
+    return area.removeFromTop (height);
+}
 
 // The top-left band of the view that holds the algorithm diagram.
 juce::Rectangle<float> diagramArea (juce::Rectangle<float> r)
@@ -90,16 +104,21 @@ void drawTable (juce::Graphics& g, const DX::Voice& voice, juce::Rectangle<float
 {
     const auto& carriers = DX::algorithm (voice.algorithm).carriers;
 
-    const auto header = area.removeFromTop (18.0f);
+    const auto header = nextRow (area, headerRow);
+    if (! header)
+        return;
     g.setColour (Theme::dim);
     g.setFont (Theme::font (11.0f, true));
     for (const auto& c : columns)
-        g.drawText (c.header, cell (c, header), juce::Justification::centredLeft, true);
+        g.drawText (c.header, cell (c, *header), juce::Justification::centredLeft, true);
 
     g.setFont (Theme::mono (11.5f));
     for (int op = 1; op <= 6; ++op)
     {
-        const auto row = area.removeFromTop (19.0f);
+        const auto next = nextRow (area, operatorRow);
+        if (! next)
+            return;
+        const auto row = *next;
         const auto& o = voice.ops[(size_t) (op - 1)];
         const bool carrier = std::find (carriers.begin(), carriers.end(), op) != carriers.end();
 
@@ -117,21 +136,29 @@ void drawTable (juce::Graphics& g, const DX::Voice& voice, juce::Rectangle<float
 
 void drawNotes (juce::Graphics& g, const juce::StringArray& notes, juce::Rectangle<float>& area)
 {
+    // A heading with nothing under it would read as if nothing were left out.
+    if (area.getHeight() < headerRow + noteRow)
+        return;
+
     g.setColour (Theme::muted);
     g.setFont (Theme::font (12.0f, true));
-    g.drawText ("In Orbalin_X", area.removeFromTop (18.0f), juce::Justification::centredLeft, true);
+    g.drawText ("In Orbalin_X", *nextRow (area, headerRow), juce::Justification::centredLeft, true);
 
-    g.setColour (Theme::text);
     g.setFont (Theme::font (12.0f, false));
     if (notes.isEmpty())
     {
-        g.drawText ("Converts closely", area.removeFromTop (18.0f), juce::Justification::centredLeft, true);
+        g.setColour (Theme::text);
+        g.drawText ("Converts closely", *nextRow (area, noteRow), juce::Justification::centredLeft, true);
         return;
     }
 
-    for (const auto& note : notes)
-        g.drawFittedText (VoiceView::bulleted (note), area.removeFromTop (18.0f).toNearestInt(),
-                          juce::Justification::centredLeft, 1);
+    const auto lines = VoiceView::noteLines (notes, (int) (area.getHeight() / noteRow));
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        const bool overflow = lines.size() < notes.size() && i == lines.size() - 1;
+        g.setColour (overflow ? Theme::muted : Theme::text);
+        g.drawFittedText (lines[i], nextRow (area, noteRow)->toNearestInt(), juce::Justification::centredLeft, 1);
+    }
 }
 } // namespace
 
@@ -167,7 +194,10 @@ void VoiceView::paintVoice (juce::Graphics& g, const DX::Voice& voice, const DX:
     for (int i = 0; i < text.size(); ++i)
     {
         g.setColour (i == 0 ? Theme::text : Theme::muted);
-        g.drawText (text[i], lines.removeFromTop (21.0f), juce::Justification::centredLeft, true);
+        const auto row = nextRow (lines, summaryRow);
+        if (! row)
+            break;
+        g.drawText (text[i], *row, juce::Justification::centredLeft, true);
     }
 
     auto below = r.withTrimmedTop (dh);
@@ -306,6 +336,19 @@ juce::StringArray VoiceView::notes (const DX::Report& report, const juce::String
     auto lines = report.notes();
     if (copyOf.isNotEmpty())
         lines.insert (0, "the same sound as " + copyOf);
+    return lines;
+}
+
+juce::StringArray VoiceView::noteLines (const juce::StringArray& notes, int rows)
+{
+    juce::StringArray lines;
+    const bool allFit = notes.size() <= rows;
+    const int shown = allFit ? notes.size() : std::max (rows - 1, 0);
+    for (int i = 0; i < shown; ++i)
+        lines.add (bulleted (notes[i]));
+    if (! allFit && rows > 0)
+        lines.add (juce::String::fromUTF8 ("\xe2\x80\xa6") + "and " + juce::String (notes.size() - shown)
+                   + " more in the Conversion column's tooltip");
     return lines;
 }
 

@@ -9,7 +9,8 @@
 struct Entry;
 
 /** The picture of the highlighted voice: its algorithm with the feedback loop, six summary
-    lines, the operator table and what a conversion leaves out. It only draws. */
+    lines, the operator table and what a conversion leaves out. It only draws, and only rows that
+    fit whole: from the first that does not, the rest are left out. */
 class VoiceView : public juce::Component
 {
 public:
@@ -59,6 +60,10 @@ public:
     /** The report's notes, led by "the same sound as <copyOf>" for a copy. Empty when the voice
         converts closely. */
     static juce::StringArray notes (const DX::Report& report, const juce::String& copyOf);
+
+    /** What the notes' rows show when only the given number of rows fit: every note bulleted, or
+        as many as leave the last row for "…and N more in the Conversion column's tooltip". */
+    static juce::StringArray noteLines (const juce::StringArray& notes, int rows);
 
     /** A note as listed: a bullet, then the note with its first character in upper case. */
     static juce::String bulleted (const juce::String& note);

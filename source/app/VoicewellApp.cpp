@@ -60,6 +60,7 @@ VoicewellApp::VoicewellApp() = default;
 VoicewellApp::~VoicewellApp()
 {
     window = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 const juce::String VoicewellApp::getApplicationName()
@@ -80,6 +81,7 @@ bool VoicewellApp::moreThanOneInstanceAllowed()
 
 void VoicewellApp::initialise (const juce::String& commandLine)
 {
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
     const auto tokens = tokensOf (commandLine);
     const int s = snapshotIndex (tokens);
 
@@ -146,6 +148,7 @@ void VoicewellApp::openWindow()
 void VoicewellApp::shutdown()
 {
     window = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void VoicewellApp::anotherInstanceStarted (const juce::String&)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "synth/ui/Look.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -33,5 +35,6 @@ public:
 private:
     void openWindow();
 
+    Orb::UI::Look look; // the default look of every window the program opens, from initialise to shutdown
     std::unique_ptr<juce::DocumentWindow> window;
 };

@@ -1,5 +1,6 @@
 #include "Librarian.h"
 #include "synth/ui/Theme.h"
+#include "../ui/Pixels.h"
 
 using TestSupport::voice;
 
@@ -54,6 +55,49 @@ TEST_F (Cells, TheConversionTooltipListsTheNotesWithTheCopyFirst)
     EXPECT_EQ (main.getCellTooltip (2, 7), "The same sound as FIXED (b 2)\n" + notes.joinIntoString ("\n"));
     EXPECT_EQ (main.getCellTooltip (2, 3), "");
     EXPECT_EQ (main.getCellTooltip (3, 7), "");
+}
+
+/** The cell as paintCell draws it at the given width, right-aligned in an image `extra` wider. */
+juce::Image cellAt (Main& main, int row, int columnId, int width, int extra)
+{
+    juce::Image image (juce::Image::RGB, width + extra, 22, true);
+    juce::Graphics g (image);
+    g.setOrigin (extra, 0);
+    main.paintCell (g, row, columnId, width, 22, false);
+    return image;
+}
+
+TEST_F (Cells, NumbersShowWholeHoweverManyDigitsTheyHave)
+{
+    load ({ bank ("few.syx", std::vector<DX::Voice> (99, voice ("FEW", 1))) });
+    main.table.getHeader().setSortColumnId (4, false);
+
+    // Then one file of 12,000 single voices: five-digit rows and voice numbers. The header that
+    // takes the wider columns shows the same sort.
+    load ({ bank ("many.syx", std::vector<DX::Voice> (12000, voice ("MANY", 2))) });
+    ASSERT_EQ (main.view.size(), 12099u);
+    ASSERT_EQ (main.entries.back().number, 12000);
+    EXPECT_EQ (main.table.getHeader().getSortColumnId(), 4);
+    EXPECT_FALSE (main.table.getHeader().isSortedForwards());
+
+    // The last voice of a file of 4,096 banks, without writing one.
+    main.entries.back().number = 131072;
+    main.rebuildView();
+
+    const int last = (int) main.view.size() - 1;
+    for (auto size : { juce::Point<int> (1180, 860), juce::Point<int> (1098, 755) })
+    {
+        main.setSize (size.x, size.y);
+        for (const int id : { 2, 5 })
+        {
+            // Drawn at its width, the number looks as it does with room to spare: not cut short.
+            const int width = main.table.getHeader().getColumnWidth (id);
+            const auto tight = cellAt (main, last, id, width, 100);
+            const auto roomy = cellAt (main, last, id, width + 100, 0);
+            EXPECT_TRUE (TestSupport::sameImage (tight, roomy)) << "column " << id << " at " << size.x;
+        }
+        EXPECT_LE (main.table.getHeader().getTotalWidth(), main.table.getVisibleContentWidth());
+    }
 }
 
 /** The main view as drawn, with a point inside the tick box of a row. */

@@ -35,17 +35,23 @@ DX::Voice voiceWith (int algorithm, int feedback)
     return v;
 }
 
-/** The view painted over the panel colour it sits on in the main window. */
-juce::Image render (const Entry* entry, int width = viewWidth, int height = viewHeight)
+/** The view painted over the panel colour it sits on in the main window, unclipped, in an image
+    spill pixels taller than the view, so that whatever is drawn past its bottom edge shows. */
+juce::Image paintOf (VoiceView& view, int spill = 0)
+{
+    juce::Image image (juce::Image::RGB, view.getWidth(), view.getHeight() + spill, true);
+    juce::Graphics g (image);
+    g.fillAll (Theme::panel);
+    view.paint (g);
+    return image;
+}
+
+juce::Image render (const Entry* entry, int width = viewWidth, int height = viewHeight, int spill = 0)
 {
     VoiceView view;
     view.setSize (width, height);
     view.entry = entry;
-    juce::Image image (juce::Image::RGB, width, height, true);
-    juce::Graphics g (image);
-    g.fillAll (Theme::panel);
-    view.paintEntireComponent (g, false);
-    return image;
+    return paintOf (view, spill);
 }
 
 juce::Colour under() { return Theme::panel.overlaidWith (Theme::bg.withAlpha (0.5f)); }
@@ -231,6 +237,33 @@ TEST (VoiceViewText, NotesPutTheCopyFirstAndBulletCapitalises)
     EXPECT_EQ (VoiceView::bulleted ("pitch envelope left out"), bullet + "Pitch envelope left out");
     // A copy of a voice without a name: the copy text starts with a space and a parenthesis.
     EXPECT_EQ (VoiceView::bulleted (VoiceView::notes ({}, " (B 2)")[0]), bullet + "The same sound as  (B 2)");
+}
+
+TEST (VoiceViewText, NoteLinesLeaveTheLastRowThatFitsForHowManyMore)
+{
+    const juce::StringArray six { "one", "two", "three", "four", "five", "six" };
+    const auto more = [] (int n) { return juce::String::fromUTF8 ("\xe2\x80\xa6" "and ") + juce::String (n)
+                                          + " more in the Conversion column's tooltip"; };
+    const auto bullet = [] (const char* s) { return VoiceView::bulleted (s); };
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray notes;
+        int rows;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "room to spare", six, 9, { bullet ("one"), bullet ("two"), bullet ("three"), bullet ("four"), bullet ("five"), bullet ("six") } },
+        { "just room", six, 6, { bullet ("one"), bullet ("two"), bullet ("three"), bullet ("four"), bullet ("five"), bullet ("six") } },
+        { "one row short", six, 5, { bullet ("one"), bullet ("two"), bullet ("three"), bullet ("four"), more (2) } },
+        { "two rows", six, 2, { bullet ("one"), more (5) } },
+        { "one row", six, 1, { more (6) } },
+        { "no row", six, 0, {} },
+        { "no notes", {}, 3, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (VoiceView::noteLines (c.notes, c.rows), c.expected) << c.what;
 }
 
 //==============================================================================
@@ -464,16 +497,25 @@ TEST (VoiceViewPaint, NarrowViewShrinksTheDiagramAndLeavesNoSummary)
     EXPECT_FALSE (blank (wide, { 202, 6, 200, 21 }, Theme::panel)); // first summary line
 }
 
-TEST (VoiceViewPaint, ShortViewGivesLaterRowsNoHeight)
+TEST (VoiceViewPaint, ShortViewDrawsOnlyWholeRows)
 {
-    // 170 high: the table header gets 12 pixels, the operator rows none; nothing is drawn below.
     const auto entry = makeEntry (voiceWith (1, 0));
-    const auto image = render (&entry, viewWidth, 170);
-    EXPECT_FALSE (blank (image, { 0, 158, viewWidth, 12 }, Theme::panel));
-    // 176 high: the header fits and the operator rows get height 0, so nothing in `text` is drawn.
-    const auto cut = render (&entry, viewWidth, 176);
+    const int spill = 30;
+
+    // 175 high: the table header needs 158 to 176, so it is left out with everything below it.
+    const auto image = render (&entry, viewWidth, 175, spill);
+    EXPECT_TRUE (blank (image, { 0, 150, viewWidth, 25 + spill }, Theme::panel));
+
+    // 194 high: the header fits and operator 1's row (176 to 195) does not.
+    const auto cut = render (&entry, viewWidth, 194, spill);
     EXPECT_GT (maxGreen (cut, { 0, 158, viewWidth, 18 }), Theme::panel.getGreen() + 30);
     EXPECT_LE (maxGreen (cut, { 0, 158, viewWidth, 18 }), Theme::dim.getGreen() + 2);
+    EXPECT_TRUE (blank (cut, { 0, 176, viewWidth, 18 + spill }, Theme::panel));
+
+    // 100 high: the diagram shrinks, and four of the six summary lines fit.
+    const auto low = render (&entry, viewWidth, 100, spill);
+    EXPECT_FALSE (blank (low, { 202, 6 + 21 * 3, 200, 21 }, Theme::panel));
+    EXPECT_TRUE (blank (low, { 190, 6 + 21 * 4, viewWidth - 190, 100 - 6 - 21 * 4 + spill }, Theme::panel));
 
     const auto tiny = render (&entry, 40, 30);
     EXPECT_EQ (tiny.getWidth(), 40); // draws without trouble
@@ -516,4 +558,49 @@ TEST_F (VoiceViewInMain, ViewFollowsTheHighlightAndIsClearedWithIt)
     EXPECT_EQ (main.voiceView.entry, &main.entries[0]);
     main.clear();
     EXPECT_EQ (main.voiceView.entry, nullptr);
+}
+
+
+TEST_F (VoiceViewInMain, SixNotesFitWholeAtTheFirstAndTheSmallestWindow)
+{
+    load ({ bank ("Six", { TestSupport::voice ("ALPHA", 1) }) });
+    auto& e = main.entries[0];
+    e.report.fixedOps = 1;
+    e.report.offRatios = 2;
+    e.report.worstCents = 20.0f;
+    e.report.pitchEnvLeftOut = true;
+    e.report.transposeLeftOut = true;
+    e.report.keyScalingAtMiddleC = true;
+    e.copyOf = "BETA (Six 2)";
+    ASSERT_EQ (VoiceView::notes (e.report, e.copyOf).size(), 6);
+    ASSERT_EQ (main.voiceView.entry, &e);
+
+    const int spill = 30;
+    const auto noteRow = [] (int k) { return juce::Rectangle<int> (0, 318 + 18 * k, viewWidth, 18); };
+
+    // 356 high: the heading and two note rows; the second says how many more there are.
+    const auto first = paintOf (main.voiceView, spill);
+    ASSERT_EQ (main.voiceView.getHeight(), 356);
+    EXPECT_GT (maxGreen (first, { 0, 300, viewWidth, 18 }), Theme::panel.getGreen() + 30); // "In Orbalin_X"
+    EXPECT_GT (maxGreen (first, noteRow (0)), Theme::muted.getGreen() + 10);               // a note, in text
+    EXPECT_GT (maxGreen (first, noteRow (1)), Theme::panel.getGreen() + 30);               // "…and 5 more", muted
+    EXPECT_LE (maxGreen (first, noteRow (1)), Theme::muted.getGreen() + 2);
+    EXPECT_TRUE (blank (first, { 0, 354, viewWidth, 2 + spill }, Theme::panel));
+
+    // The smallest window the window manager gives: 251 high, room for three operator rows
+    // (176 to 233) and nothing after them.
+    main.setSize (1098, 755);
+    ASSERT_EQ (main.voiceView.getHeight(), 251);
+    const auto smallest = paintOf (main.voiceView, spill);
+    EXPECT_GT (maxGreen (smallest, { 30, 176 + 19 * 2, 80, 19 }), Theme::panel.getGreen() + 30); // operator 3
+    EXPECT_TRUE (blank (smallest, { 0, 233, viewWidth, 251 - 233 + spill }, Theme::panel));
+
+    // In between, whatever fits is whole.
+    for (int height = 755; height <= 900; height += 7)
+    {
+        main.setSize (1180, height);
+        EXPECT_TRUE (blank (paintOf (main.voiceView, spill), { 0, main.voiceView.getHeight(), viewWidth, spill },
+                            Theme::panel))
+            << height;
+    }
 }

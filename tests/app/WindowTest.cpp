@@ -79,4 +79,29 @@ TEST_F (ApplicationWindow, ArgumentsWithoutASnapshotPathOpenTheWindowAndLoadNoth
     }
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 }
+
+TEST_F (ApplicationWindow, EveryWindowItOpensTakesTheThemesLookUntilShutdown)
+{
+    const auto defaultIsTheLook = []
+    { return dynamic_cast<Orb::UI::Look*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr; };
+    EXPECT_FALSE (defaultIsTheLook());
+
+    app->initialise ({});
+    EXPECT_TRUE (defaultIsTheLook());
+
+    // The export's progress window, like every alert, is made by the default look and draws with it.
+    struct Idle : juce::ThreadWithProgressWindow
+    {
+        Idle() : juce::ThreadWithProgressWindow ("Exporting Orbalin_X banks", true, true) {}
+        void run() override {}
+    };
+    {
+        Idle progress;
+        ASSERT_NE (progress.getAlertWindow(), nullptr);
+        EXPECT_NE (dynamic_cast<Orb::UI::Look*> (&progress.getAlertWindow()->getLookAndFeel()), nullptr);
+    }
+
+    app->shutdown();
+    EXPECT_FALSE (defaultIsTheLook());
+}
 } // namespace

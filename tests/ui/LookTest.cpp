@@ -67,6 +67,11 @@ TEST (Look, SetsTheThemeColoursOnTheFrameworkIds)
         { juce::AlertWindow::textColourId, Theme::text },
         { juce::AlertWindow::outlineColourId, Theme::edgeHi },
         { juce::ColourSelector::backgroundColourId, Theme::panelHi },
+        { juce::ProgressBar::backgroundColourId, Theme::track },
+        { juce::ProgressBar::foregroundColourId, Theme::accent },
+        { juce::ListBox::backgroundColourId, Theme::bg },
+        { juce::ListBox::outlineColourId, Theme::edge },
+        { juce::ListBox::textColourId, Theme::text },
     };
 
     for (const auto& [id, colour] : expected)
@@ -478,4 +483,45 @@ TEST (LookCallOut, BackgroundIsPanelHiOutlinedInEdgeHiWithoutACache)
     EXPECT_COLOUR_NEAR (image.getPixelAt (10, 50), Theme::edgeHi, 1);
     EXPECT_COLOUR_NEAR (image.getPixelAt (50, 90), Theme::edgeHi, 1);
     EXPECT_EQ (image.getPixelAt (5, 50).getAlpha(), 0);  // no shadow
+}
+
+TEST (Look, AProgressBarIsFilledFromTheLeftAsFarAsItsProgress)
+{
+    Look look;
+    double progress = 0.0;
+    juce::ProgressBar bar (progress);
+    bar.setLookAndFeel (&look);
+    bar.setSize (300, 22);
+    const auto drawn = [&] (double p)
+    {
+        return render (300, 22, [&] (juce::Graphics& g) { look.drawProgressBar (g, bar, 300, 22, p, juce::String (juce::roundToInt (p * 100.0)) + "%"); });
+    };
+
+    // A quarter: the accent up to x 75 and the track after it, both clear of the centred text.
+    const auto quarter = drawn (0.25);
+    EXPECT_COLOUR_NEAR (quarter.getPixelAt (40, 11), Theme::accent, 2);
+    EXPECT_COLOUR_NEAR (quarter.getPixelAt (73, 11), Theme::accent, 2);
+    EXPECT_COLOUR_NEAR (quarter.getPixelAt (78, 11), Theme::track, 2);
+    EXPECT_COLOUR_NEAR (quarter.getPixelAt (250, 11), Theme::track, 2);
+    EXPECT_COLOUR_NEAR (quarter.getPixelAt (150, 2), Theme::track, 2);
+    EXPECT_COLOUR_NEAR (quarter.getPixelAt (150, 0), Theme::edgeHi, 2); // the outline
+
+    // One percent is a sliver at the left end of the track, not a blob of another shape.
+    const auto little = drawn (0.01);
+    EXPECT_COLOUR_NEAR (little.getPixelAt (1, 11), Theme::accent, 40);
+    EXPECT_COLOUR_NEAR (little.getPixelAt (5, 11), Theme::track, 2);
+    EXPECT_EQ (little.getPixelAt (1, 1).getAlpha(), 0); // outside the rounded end
+
+    // The text is there, over the middle, in the theme's text colour.
+    int brightest = 0;
+    for (int y = 5; y < 17; ++y)
+        for (int x = 130; x < 170; ++x)
+            brightest = std::max (brightest, (int) quarter.getPixelAt (x, y).getGreen());
+    EXPECT_GT (brightest, 200);
+
+    // A long job moves by tenths of a percent.
+    EXPECT_EQ (Look::percentage (0.004), "0.4%");
+    EXPECT_EQ (Look::percentage (0.25), "25.0%");
+    EXPECT_EQ (Look::percentage (1.0), "100.0%");
+    bar.setLookAndFeel (nullptr);
 }

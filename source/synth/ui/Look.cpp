@@ -50,6 +50,11 @@ Look::Look()
     setColour (juce::AlertWindow::textColourId, Theme::text);
     setColour (juce::AlertWindow::outlineColourId, Theme::edgeHi);
     setColour (juce::ColourSelector::backgroundColourId, Theme::panelHi);
+    setColour (juce::ProgressBar::backgroundColourId, Theme::track);
+    setColour (juce::ProgressBar::foregroundColourId, Theme::accent);
+    setColour (juce::ListBox::backgroundColourId, Theme::bg);
+    setColour (juce::ListBox::outlineColourId, Theme::edge);
+    setColour (juce::ListBox::textColourId, Theme::text);
 }
 
 Look::~Look() = default;
@@ -238,6 +243,104 @@ void Look::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const
     g.fillPath (path);
     g.setColour (Theme::edgeHi);
     g.strokePath (path, juce::PathStrokeType (1.0f));
+}
+
+void Look::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                         juce::TextLayout& textLayout)
+{
+    const auto bounds = alert.getLocalBounds();
+    const auto box = insetHalf (bounds.toFloat());
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (box, 8.0f);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (box, 8.0f, 1.0f);
+
+    // The window keeps 80 pixels on the left for an icon; the text starts after them, at y 30.
+    const int iconColumn = 80;
+    const auto type = alert.getAlertType();
+    int textLeft = bounds.getX();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const float size = juce::jlimit (0.0f, 44.0f, (float) (bounds.getHeight() - getAlertWindowButtonHeight() - 48));
+        const juce::Rectangle<float> icon (18.0f + (44.0f - size) / 2.0f, 26.0f, size, size);
+        const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+
+        juce::Path shape;
+        if (warning)
+            shape.addTriangle (icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(), icon.getBottom());
+        else
+            shape.addEllipse (icon);
+        g.setColour (warning ? Theme::danger.withAlpha (0.85f) : accentOf (alert).withAlpha (0.85f));
+        g.fillPath (warning ? shape.createPathWithRoundedCorners (4.0f) : shape);
+
+        g.setColour (Theme::text);
+        g.setFont (Theme::font (size * 0.6f, true));
+        const auto glyph = warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        g.drawText (glyph, icon.withTrimmedTop (warning ? size * 0.25f : 0.0f), juce::Justification::centred, false);
+        textLeft += iconColumn;
+    }
+
+    textLayout.draw (g, juce::Rectangle<int> (textLeft, 30, bounds.getWidth(),
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+}
+
+int Look::getAlertWindowButtonHeight()
+{
+    return 32;
+}
+
+juce::Font Look::getAlertWindowTitleFont()
+{
+    return Theme::font (16.0f, true);
+}
+
+juce::Font Look::getAlertWindowMessageFont()
+{
+    return Theme::font (13.5f, false);
+}
+
+juce::Font Look::getAlertWindowFont()
+{
+    return Theme::font (13.0f, false);
+}
+
+juce::String Look::percentage (double progress)
+{
+    return juce::String (progress * 100.0, 1) + "%";
+}
+
+void Look::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,
+                            const juce::String& textToShow)
+{
+    // The spinning bar of an unknown progress, and the round one, stay the framework's.
+    if (width == height || progress < 0.0 || progress > 1.0)
+    {
+        LookAndFeel_V4::drawProgressBar (g, bar, width, height, progress, textToShow);
+        return;
+    }
+
+    const auto r = juce::Rectangle<float> ((float) width, (float) height);
+    const float corner = (float) height / 2.0f;
+    juce::Path track;
+    track.addRoundedRectangle (r, corner);
+
+    g.setColour (bar.findColour (juce::ProgressBar::backgroundColourId));
+    g.fillPath (track);
+    {
+        // The filled part is cut from the track's shape, so however little it is it stays a bar.
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (track);
+        g.setColour (bar.findColour (juce::ProgressBar::foregroundColourId));
+        g.fillRect (r.withWidth (r.getWidth() * (float) progress));
+    }
+    g.setColour (Theme::edgeHi);
+    g.drawRoundedRectangle (insetHalf (r), corner - 0.5f, 1.0f);
+
+    // The framework's own text is the rounded percentage; anything else is shown as it is.
+    const bool percent = textToShow == juce::String (juce::roundToInt (progress * 100.0)) + "%";
+    g.setColour (Theme::text);
+    g.setFont (Theme::font (juce::jmin (12.5f, (float) height * 0.6f), true));
+    g.drawText (percent ? percentage (progress) : textToShow, r, juce::Justification::centred, false);
 }
 
 } // namespace Orb::UI
