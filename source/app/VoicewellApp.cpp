@@ -1,6 +1,7 @@
 #include "app/VoicewellApp.h"
 
 #include "app/MainComponent.h"
+#include "synth/FileReading.h"
 #include "synth/SafeWrite.h"
 #include "synth/ui/Theme.h"
 
@@ -47,9 +48,10 @@ juce::StringArray tokensOf (const juce::String& commandLine)
 /** Why the picture may not go to png, or an empty string. */
 juce::String refusal (const juce::File& png)
 {
-    if (png.isDirectory())
+    if (Orb::isFolder (png))
         return "Won't replace " + png.getFullPathName() + ": it is a folder";
-    if (png.existsAsFile() && ! isPngImage (png))
+    // Only a regular file is opened to look at: a pipe would wait for a writer for ever.
+    if (png.exists() && ! (Orb::isRegularFile (png) && isPngImage (png)))
         return "Won't replace " + png.getFullPathName() + ": it isn't a PNG image";
     return {};
 }

@@ -1,4 +1,5 @@
 #include "Banks.h"
+#include "support/OddFiles.h"
 #include "support/Samples.h"
 #include "app/VoicewellApp.h"
 
@@ -101,12 +102,17 @@ TEST (Snapshot, FailuresSayWhyAndWriteNothing)
     TestSupport::TempFolder folder;
     (folder / "a folder.png").createDirectory();
     (folder / "empty.png").create();
+    ASSERT_TRUE (TestSupport::makePipe (folder / "pipe.png"));
+    ASSERT_TRUE (TestSupport::makeSocket (folder / "socket.png"));
 
     struct Case { juce::File png; juce::String error; };
     const Case cases[] = {
         { folder / "missing/out.png", "Couldn't write " + (folder / "missing/out.png").getFullPathName() },
         { folder / "a folder.png", "Won't replace " + (folder / "a folder.png").getFullPathName() + ": it is a folder" },
         { folder / "empty.png", "Won't replace " + (folder / "empty.png").getFullPathName() + ": it isn't a PNG image" },
+        // Opening a pipe to look at its first bytes would wait for a writer for ever.
+        { folder / "pipe.png", "Won't replace " + (folder / "pipe.png").getFullPathName() + ": it isn't a PNG image" },
+        { folder / "socket.png", "Won't replace " + (folder / "socket.png").getFullPathName() + ": it isn't a PNG image" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (VoicewellApp::snapshot (c.png.getFullPathName(), {}), c.error);
@@ -114,7 +120,7 @@ TEST (Snapshot, FailuresSayWhyAndWriteNothing)
     EXPECT_FALSE ((folder / "missing").exists());
     EXPECT_TRUE ((folder / "a folder.png").isDirectory());
     EXPECT_EQ ((folder / "empty.png").getSize(), 0);
-    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 4);
 }
 
 TEST (Snapshot, TheRomBankIsDrawnWithItsVoices)
