@@ -201,6 +201,8 @@ void OrbalinProcessor::setCurrentProgram (int index)
 
     currentProgram = index;
     loadState (bank[(size_t) index]);
+    // Undo snapshots belong to the patch they were taken of.
+    undoStack.clear();
 }
 
 juce::String OrbalinProcessor::patchName (int index) const
@@ -221,12 +223,11 @@ juce::ValueTree OrbalinProcessor::bankPatch (int index) const
 
 void OrbalinProcessor::selectPatch (int index)
 {
-    if (index < 0 || index >= (int) bank.size())
+    // The current patch stays as it is, edits and all.
+    if (index < 0 || index >= (int) bank.size() || index == currentProgram)
         return;
 
-    if (index != currentProgram)
-        storeCurrentPatch();
-
+    storeCurrentPatch();
     setCurrentProgram (index);
 }
 
@@ -243,6 +244,7 @@ void OrbalinProcessor::addPatchToBank()
     const int position = currentProgram < -1 ? 0 : std::min (currentProgram + 1, (int) bank.size());
     bank.insert (bank.begin() + position, saveState());
     currentProgram = position;
+    undoStack.clear();
     programChanged();
 }
 
@@ -311,5 +313,6 @@ void OrbalinProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     loadState (tree);
     currentProgram = juce::jlimit (0, std::max (0, (int) bank.size() - 1), (int) tree.getProperty (programProp, 0));
+    undoStack.clear();
     programChanged();
 }

@@ -4,20 +4,7 @@
 add_dependencies(${target} Voicewell)
 target_compile_definitions(${target} PRIVATE VOICEWELL_PROGRAM="$<TARGET_FILE:Voicewell>")
 
-gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "-Program.*:*Window.*"
-    TEST_LIST app_unit_tests
-    PROPERTIES ENVIRONMENT "${VOICEWELL_TEST_ENV}" TIMEOUT 600)
-
-gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "Program.*"
-    TEST_LIST app_program_tests
-    PROPERTIES ENVIRONMENT "${VOICEWELL_TEST_ENV}" TIMEOUT 600 RESOURCE_LOCK voicewell_instance)
-
-gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "*Window.*"
-    TEST_LIST app_window_tests
-    PROPERTIES ENVIRONMENT "${VOICEWELL_TEST_ENV}" TIMEOUT 600 RESOURCE_LOCK "voicewell_instance;voicewell_display")
+voicewell_discover_tests(${target} TEST_FILTER "-Program.*:*Window.*" TEST_LIST app_unit_tests)
+voicewell_discover_tests(${target} TEST_FILTER "Program.*" TEST_LIST app_program_tests LOCKS voicewell_instance)
+voicewell_discover_tests(${target} TEST_FILTER "*Window.*" TEST_LIST app_window_tests
+    LOCKS voicewell_instance voicewell_display)
