@@ -132,24 +132,33 @@ int main()
     juce::Thread::sleep (300);
     std::printf ("voices playing: %d\n\n", processor.engine.display.activeVoices.load());
 
+    // What a repaint of a panel costs in a window: the root under it, then the panel.
+    auto repaintOf = [&] (juce::Rectangle<int> area, float scale)
+    {
+        return paintTimes (area, scale, 400, [&] (juce::Graphics& g)
+        {
+            g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+            g.reduceClipRegion (area);
+            root.paintEntireComponent (g, false);
+        });
+    };
+
     const auto output = root.outputPanel.getBounds();
+    const auto topBar = root.topBar.getBounds();
     for (const float scale : { 1.0f, 2.0f })
     {
         print ("whole root", scale, paintTimes (root.getLocalBounds(), scale, 60,
                                                 [&] (juce::Graphics& g) { root.paintEntireComponent (g, false); }));
         print ("output panel alone", scale, paintTimes (output.withZeroOrigin(), scale, 400,
                                                         [&] (juce::Graphics& g) { root.outputPanel.paintEntireComponent (g, false); }));
-        // What a repaint of the panel costs in a window: the root under it, then the panel.
-        print ("output panel repaint (root background included)", scale,
-               paintTimes (output, scale, 400, [&] (juce::Graphics& g)
-               {
-                   g.addTransform (juce::AffineTransform::translation ((float) -output.getX(), (float) -output.getY()));
-                   g.reduceClipRegion (output);
-                   root.paintEntireComponent (g, false);
-               }));
-        std::printf ("\n");
+        const auto outputRepaint = repaintOf (output, scale);
+        const auto topBarRepaint = repaintOf (topBar, scale);
+        print ("output panel repaint, 40 Hz (root under it included)", scale, outputRepaint);
+        print ("top bar repaint, 4 Hz (root under it included)", scale, topBarRepaint);
+        std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "open editor, idle mouse", juce::roundToInt (scale * 100.0f),
+                     (40.0 * outputRepaint.median() + 4.0 * topBarRepaint.median()) / 10.0);
     }
-    std::printf ("target at 100 %%: the 40 Hz panels together under 4 ms a frame\n\n");
+    std::printf ("targets at 100 %%: the 40 Hz panels together under 4 ms a frame, the editor under a sixth of a core\n\n");
 
     // The load figure the status line shows, with the editor idle and while it paints the 40 Hz
     // panels 40 times a second, then painting without pause on this thread.
