@@ -1,14 +1,14 @@
 // The one place where the processor meets its editor.
 
 #include "synth/PluginProcessor.h"
+#include "synth/ui/OrbalinEditor.h"
 
-// The synthesizer's editor does not exist yet: the processor offers none.
 juce::AudioProcessorEditor* OrbalinProcessor::createEditor()
 {
-    return nullptr;
+    return new OrbalinEditor (*this);
 }
 
 bool OrbalinProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }

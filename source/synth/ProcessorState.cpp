@@ -200,6 +200,8 @@ void OrbalinProcessor::setCurrentProgram (int index)
 
     currentProgram = index;
     loadState (bank[(size_t) index]);
+    // Undo snapshots belong to the patch they were taken of.
+    undoStack.clear();
 }
 
 juce::String OrbalinProcessor::patchName (int index) const
@@ -220,12 +222,11 @@ juce::ValueTree OrbalinProcessor::bankPatch (int index) const
 
 void OrbalinProcessor::selectPatch (int index)
 {
-    if (index < 0 || index >= (int) bank.size())
+    // The current patch stays as it is, edits and all.
+    if (index < 0 || index >= (int) bank.size() || index == currentProgram)
         return;
 
-    if (index != currentProgram)
-        storeCurrentPatch();
-
+    storeCurrentPatch();
     setCurrentProgram (index);
 }
 
@@ -242,6 +243,7 @@ void OrbalinProcessor::addPatchToBank()
     const int position = currentProgram < -1 ? 0 : std::min (currentProgram + 1, (int) bank.size());
     bank.insert (bank.begin() + position, saveState());
     currentProgram = position;
+    undoStack.clear();
     programChanged();
 }
 
@@ -320,5 +322,6 @@ void OrbalinProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     loadState (tree);
     currentProgram = juce::jlimit (0, std::max (0, (int) bank.size() - 1), (int) tree.getProperty (programProp, 0));
+    undoStack.clear();
     programChanged();
 }

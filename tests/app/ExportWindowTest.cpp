@@ -5,28 +5,13 @@
 #include "LiveSupport.h"
 #include "app/OrbExport.h"
 #include "app/VoicewellApp.h"
+#include "support/WindowManager.h"
 
 using TestSupport::voice;
 
 namespace
 {
-/** openbox on the test's display for the test's life: dialogs and focus behave as on a desktop. */
-struct WindowManager
-{
-    WindowManager()
-    {
-        if (process.start ("openbox", 0))
-            juce::Thread::sleep (300);
-    }
-
-    ~WindowManager()
-    {
-        if (process.isRunning())
-            process.kill();
-    }
-
-    juce::ChildProcess process;
-};
+using TestSupport::WindowManager;
 
 bool haveDisplay()
 {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorHelpers.h"
+#include "support/TempFolder.h"
+
+#include <functional>
 
 using namespace ProcessorTest;
 using Orb::ParamId;
@@ -196,3 +199,54 @@ TEST_F (Editing, UndoRestoresTheLayoutAndPublishesIt)
     EXPECT_TRUE (p.acquireRouting()->slots[0].used);
     EXPECT_TRUE (p.acquireRouting()->outUsed[2]);
 }
+
+namespace
+{
+TEST (UndoScope, ChangingThePatchOrTheBankClearsTheStack)
+{
+    // Snapshots belong to the patch they were taken of: undo after a change of patch would
+    // load one patch into another's place.
+    TestSupport::TempFolder folder;
+    {
+        OrbalinProcessor source;
+        ASSERT_TRUE (source.saveBankFile (folder / "bank.orbbank"));
+    }
+    juce::MemoryBlock hostState;
+    OrbalinProcessor().getStateInformation (hostState);
+
+    struct Case { const char* what; std::function<void (OrbalinProcessor&)> change; };
+    const Case cases[] = {
+        { "another patch", [] (OrbalinProcessor& p) { p.selectPatch (4); } },
+        { "a host program change", [] (OrbalinProcessor& p) { p.setCurrentProgram (2); } },
+        { "a copy added", [] (OrbalinProcessor& p) { p.addPatchToBank(); } },
+        { "the patch removed", [] (OrbalinProcessor& p) { p.removePatchFromBank(); } },
+        { "the factory bank", [] (OrbalinProcessor& p) { p.loadFactoryBank(); } },
+        { "a bank file", [&] (OrbalinProcessor& p) { EXPECT_TRUE (p.loadBankFile (folder / "bank.orbbank")); } },
+        { "a host state", [&] (OrbalinProcessor& p) { p.setStateInformation (hostState.getData(), (int) hostState.getSize()); } },
+    };
+    for (const auto& c : cases)
+    {
+        OrbalinProcessor p;
+        p.selectPatch (1);
+        p.pushUndo();
+        p.pushUndo();
+        c.change (p);
+        EXPECT_EQ (p.undoDepth(), 0) << c.what;
+        EXPECT_FALSE (p.undo()) << c.what;
+    }
+}
+
+TEST (UndoScope, EditsFilesAndTheCurrentPatchKeepTheStack)
+{
+    TestSupport::TempFolder folder;
+    OrbalinProcessor p;
+    p.selectPatch (1);
+    p.pushUndo();
+    p.setParam ("master", 0.2f);
+    p.selectPatch (1);
+    ASSERT_TRUE (p.savePatchFile (folder / "one.orbalin"));
+    ASSERT_TRUE (p.saveBankFile (folder / "set.orbbank"));
+    ASSERT_TRUE (p.loadPatchFile (folder / "one.orbalin"));
+    EXPECT_EQ (p.undoDepth(), 1);
+}
+} // namespace

@@ -513,7 +513,7 @@ TEST_F (Formats, BankOperationsMoveTheCurrentProgram)
     EXPECT_EQ (p.getNumPrograms(), 1);
 }
 
-TEST_F (Formats, SelectingStoresEditsButReselectingDropsThem)
+TEST_F (Formats, SelectingStoresEditsAndReselectingKeepsThem)
 {
     OrbalinProcessor p;
     p.selectPatch (1);
@@ -522,9 +522,12 @@ TEST_F (Formats, SelectingStoresEditsButReselectingDropsThem)
     p.selectPatch (1);
     EXPECT_NEAR (p.getParam ("A_cut"), 444.0f, 0.1f);
 
+    // The current patch is not reloaded from the bank: its unstored edits stay.
     p.setParam ("A_cut", 555.0f);
+    p.layout.name = "Edited";
     p.selectPatch (1);
-    EXPECT_NEAR (p.getParam ("A_cut"), 444.0f, 0.1f);
+    EXPECT_NEAR (p.getParam ("A_cut"), 555.0f, 0.1f);
+    EXPECT_EQ (p.layout.name, "Edited");
 
     p.selectPatch (99);
     p.selectPatch (-1);
@@ -533,6 +536,10 @@ TEST_F (Formats, SelectingStoresEditsButReselectingDropsThem)
     // The program override does not store.
     p.setParam ("A_cut", 666.0f);
     p.setCurrentProgram (2);
+    p.setCurrentProgram (1);
+    EXPECT_NEAR (p.getParam ("A_cut"), 444.0f, 0.1f);
+    // A host choosing the current program reloads it.
+    p.setParam ("A_cut", 777.0f);
     p.setCurrentProgram (1);
     EXPECT_NEAR (p.getParam ("A_cut"), 444.0f, 0.1f);
     EXPECT_EQ (p.getProgramName (2), "Plucked Glass");

@@ -41,8 +41,7 @@ TEST (Processor, StartsWithTheFactoryBankAndDescribesItself)
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 3.0);
     EXPECT_TRUE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
-    EXPECT_FALSE (p.hasEditor());
-    EXPECT_EQ (p.createEditor(), nullptr);
+    EXPECT_TRUE (p.hasEditor()); // the editor's own tests open it
     EXPECT_EQ (p.getTotalNumInputChannels(), 0);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     EXPECT_TRUE (p.isTimerRunning());

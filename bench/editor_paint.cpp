@@ -1,0 +1,188 @@
+// Editor paint figures: the whole root and each panel that repaints 40 times a second, at
+// 100 % and 200 %, with a factory patch playing 16 notes on an audio thread; then the
+// engine's load figure with the editor idle and with it painting.
+
+#include "synth/Factory.h"
+#include "synth/PluginProcessor.h"
+#include "synth/ui/OrbalinEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace
+{
+double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+struct Figures
+{
+    std::vector<double> runs;
+
+    void add (double ms) { runs.push_back (ms); }
+
+    double median() const
+    {
+        auto sorted = runs;
+        std::sort (sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+
+    double mean() const
+    {
+        double total = 0;
+        for (double r : runs)
+            total += r;
+        return total / (double) runs.size();
+    }
+};
+
+/** Renders blocks at the pace of real time, as an audio device would ask for them. */
+class AudioThread
+{
+public:
+    explicit AudioThread (OrbalinProcessor& p) : processor (p)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        for (int n = 0; n < 16; ++n)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), 0);
+
+        const double blockMs = 1000.0 * block / 48000.0;
+        double next = now();
+        while (running)
+        {
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            next += blockMs;
+            const double wait = next - now();
+            if (wait > 0)
+                juce::Thread::sleep ((int) wait);
+        }
+    }
+
+    static constexpr int block = 512;
+    OrbalinProcessor& processor;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+/** Times paint drawing into an image of the given size, scaled, many times. */
+Figures paintTimes (juce::Rectangle<int> area, float scale, int runs,
+                    const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
+                       juce::roundToInt ((float) area.getHeight() * scale), true);
+    Figures f;
+    for (int i = 0; i < runs; ++i)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        const double start = now();
+        paint (g);
+        f.add (now() - start);
+    }
+    return f;
+}
+
+void print (const char* what, float scale, const Figures& f)
+{
+    std::printf ("%-52s %3d %%  median %7.3f ms  mean %7.3f ms\n", what, juce::roundToInt (scale * 100.0f), f.median(), f.mean());
+}
+
+float settledLoad (OrbalinProcessor& p, double ms, const std::function<void()>& meanwhile)
+{
+    const double end = now() + ms;
+    while (now() < end)
+        meanwhile();
+    return p.engine.display.cpu.load();
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    OrbalinProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    const int patch = std::max (0, Orb::Factory::indexOf ("Slow Drift"));
+    processor.selectPatch (patch);
+    std::unique_ptr<OrbalinEditor> editor (dynamic_cast<OrbalinEditor*> (processor.createEditorIfNeeded()));
+    auto& root = editor->root;
+
+    std::printf ("patch \"%s\", 16 notes at 48 kHz, blocks of 512\n\n", processor.layout.name.toRawUTF8());
+
+    AudioThread audio (processor);
+    juce::Thread::sleep (300);
+    std::printf ("voices playing: %d\n\n", processor.engine.display.activeVoices.load());
+
+    // What a repaint of a panel costs in a window: the root under it, then the panel.
+    auto repaintOf = [&] (juce::Rectangle<int> area, float scale)
+    {
+        return paintTimes (area, scale, 400, [&] (juce::Graphics& g)
+        {
+            g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+            g.reduceClipRegion (area);
+            root.paintEntireComponent (g, false);
+        });
+    };
+
+    const auto output = root.outputPanel.getBounds();
+    const auto topBar = root.topBar.getBounds();
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        print ("whole root", scale, paintTimes (root.getLocalBounds(), scale, 60,
+                                                [&] (juce::Graphics& g) { root.paintEntireComponent (g, false); }));
+        print ("output panel alone", scale, paintTimes (output.withZeroOrigin(), scale, 400,
+                                                        [&] (juce::Graphics& g) { root.outputPanel.paintEntireComponent (g, false); }));
+        const auto outputRepaint = repaintOf (output, scale);
+        const auto topBarRepaint = repaintOf (topBar, scale);
+        print ("output panel repaint, 40 Hz (root under it included)", scale, outputRepaint);
+        print ("top bar repaint, 4 Hz (root under it included)", scale, topBarRepaint);
+        std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "open editor, idle mouse", juce::roundToInt (scale * 100.0f),
+                     (40.0 * outputRepaint.median() + 4.0 * topBarRepaint.median()) / 10.0);
+    }
+    std::printf ("targets at 100 %%: the 40 Hz panels together under 4 ms a frame, the editor under a sixth of a core\n\n");
+
+    // The load figure the status line shows, with the editor idle and while it paints the 40 Hz
+    // panels 40 times a second, then painting without pause on this thread.
+    juce::Image frame (juce::Image::ARGB, output.getWidth(), output.getHeight(), true);
+    auto paintFrame = [&]
+    {
+        juce::Graphics g (frame);
+        root.outputPanel.paintEntireComponent (g, false);
+    };
+    const float idle = settledLoad (processor, 3000, [] { juce::Thread::sleep (5); });
+    double nextFrame = now();
+    const float painting = settledLoad (processor, 3000, [&]
+    {
+        if (now() >= nextFrame)
+        {
+            paintFrame();
+            nextFrame += 25.0;
+        }
+        juce::Thread::sleep (1);
+    });
+    const float flatOut = settledLoad (processor, 3000, paintFrame);
+    std::printf ("engine load (status line CPU): idle editor %.1f %%, painting at 40 Hz %.1f %%, painting flat out %.1f %%\n",
+                 idle * 100.0f, painting * 100.0f, flatOut * 100.0f);
+
+    editor = nullptr;
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "synth/ui/OutputPanel.h"
+
+#include "synth/PluginProcessor.h"
+#include "synth/Vocabulary.h"
+#include "synth/ui/EditorState.h"
+#include "synth/ui/Theme.h"
+
+namespace Orb::UI
+{
+
+namespace
+{
+    constexpr int ringSize = Orb::Engine::scopeSize;
+    constexpr int traceBehind = 1112;
+    constexpr int searchLength = 600;
+    constexpr int tracePoints = 512;
+
+    // The scope box and the bars, in the panel's own pixels.
+    constexpr float scopeX = 12.0f, scopeY = 30.0f, scopeW = 270.0f;
+    constexpr float traceX = 18.0f, traceW = 258.0f;
+    constexpr int barX = 292, barPitch = 26, barW = 18;
+}
+
+OutputPanel::OutputPanel (EditorState& s)
+    : state (s),
+      master (s.processor, "master", "Master"),
+      bend (s.processor, "bend", "Bend range")
+{
+    addAndMakeVisible (master);
+    addAndMakeVisible (bend);
+    startTimerHz (40);
+}
+
+OutputPanel::~OutputPanel() = default;
+
+void OutputPanel::timerCallback()
+{
+    repaint();
+}
+
+void OutputPanel::resized()
+{
+    const int w = getWidth();
+    master.setBounds (w - 86, 30, 74, 82);
+    bend.setBounds (w - 86, 112, 74, 76);
+}
+
+int OutputPanel::traceStart (const float* scope, int writePosition)
+{
+    const int s = (writePosition + 2 * ringSize - traceBehind) % ringSize;
+
+    for (int i = 0; i < searchLength; ++i)
+    {
+        const int j = (s + i) % ringSize;
+
+        if (scope[j] < 0.0f && scope[(j + 1) % ringSize] >= 0.0f)
+            return j;
+    }
+
+    return s;
+}
+
+void OutputPanel::paint (juce::Graphics& g)
+{
+    const float h = (float) getHeight();
+    drawPanel (g, getLocalBounds().toFloat(), "Output", 10.0f);
+
+    const auto colour = state.currentColour();
+    const auto q = powerShares (state.weights());
+
+    // Scope.
+    const float H = h - 42.0f;
+    g.setColour (Theme::bg.withAlpha (0.7f));
+    g.fillRoundedRectangle (scopeX, scopeY, scopeW, H, 8.0f);
+
+    const float mid = scopeY + 0.5f * H;
+    g.setColour (Theme::edge);
+    g.drawHorizontalLine ((int) mid, traceX, traceX + traceW);
+
+    const auto& display = state.processor.engine.display;
+    const int start = traceStart (display.scope, display.scopePos.load());
+
+    juce::Path trace;
+    trace.preallocateSpace (tracePoints * 3);
+
+    for (int n = 0; n < tracePoints; ++n)
+    {
+        const float v = juce::jlimit (-1.0f, 1.0f, display.scope[(start + n) % ringSize]);
+        const float x = traceX + (float) n * traceW / (float) tracePoints;
+        const float y = mid - v * H * 0.45f;
+
+        if (n == 0)
+            trace.startNewSubPath (x, y);
+        else
+            trace.lineTo (x, y);
+    }
+
+    drawGlow (g, trace, colour.brighter (0.2f), 1.6f, 2);
+
+    // Power share bars, A to D.
+    const float T = h - 64.0f, b = h - 30.0f;
+    const auto& colours = state.processor.layout.colour;
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x = (float) (barX + barPitch * k);
+        const auto pathColour = colours[(size_t) k];
+
+        g.setColour (Theme::track);
+        g.fillRoundedRectangle (x, 34.0f, (float) barW, T, 5.0f);
+
+        const float t = b - q[(size_t) k] * T;
+        g.setGradientFill (juce::ColourGradient (pathColour.brighter (0.3f), x, t, pathColour.darker (0.3f), x, b, false));
+        g.fillRoundedRectangle (x, t, (float) barW, juce::jmax (b - t, 0.0f), 5.0f);
+
+        g.setColour (pathColour);
+        g.setFont (Theme::font (11.5f, true));
+        g.drawText (Orb::outName (k), juce::Rectangle<float> (x - 4.0f, b + 4.0f, 26.0f, 14.0f), juce::Justification::centred, true);
+    }
+}
+
+} // namespace Orb::UI

@@ -1,0 +1,50 @@
+#include "synth/ui/Root.h"
+
+#include "synth/ui/Boxes.h"
+#include "synth/ui/Theme.h"
+
+namespace Orb::UI
+{
+
+Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale)
+    : state (processor),
+      topBar (state, std::move (windowScale)),
+      outputPanel (state)
+{
+    setLookAndFeel (&look);
+
+    for (auto* panel : { static_cast<juce::Component*> (&topBar), &palette, &matrix, &details, &morphPanel,
+                         static_cast<juce::Component*> (&outputPanel) })
+        addAndMakeVisible (panel);
+
+    state.listeners.push_back ([this] { topBar.resized(); });
+
+    setSize (designWidth, designHeight);
+}
+
+Root::~Root()
+{
+    // Menus and boxes still open go on with the framework's look.
+    releaseLook (look);
+    setLookAndFeel (nullptr);
+}
+
+void Root::resized()
+{
+    topBar.setBounds (0, 0, 1280, 48);
+    palette.setBounds (12, 60, 96, 524);
+    matrix.setBounds (120, 60, 640, 524);
+    details.setBounds (772, 60, 496, 524);
+    morphPanel.setBounds (12, 596, 760, 196);
+    outputPanel.setBounds (784, 596, 484, 196);
+}
+
+void Root::paint (juce::Graphics& g)
+{
+    g.fillAll (Theme::bg);
+    g.setGradientFill (juce::ColourGradient (state.currentColour().withAlpha (0.07f), 440.0f, 320.0f,
+                                             juce::Colours::transparentBlack, 1280.0f, 800.0f, true));
+    g.fillRect (getLocalBounds());
+}
+
+} // namespace Orb::UI

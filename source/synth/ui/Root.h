@@ -1,0 +1,49 @@
+#pragma once
+
+#include "synth/ui/EditorState.h"
+#include "synth/ui/Look.h"
+#include "synth/ui/OutputPanel.h"
+#include "synth/ui/TopBar.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class OrbalinProcessor;
+
+namespace Orb::UI
+{
+
+// Everything the editor shows, laid out in the 1280 by 800 design space; the
+// editor scales it with one transform.
+class Root : public juce::Component,
+             public juce::DragAndDropContainer
+{
+public:
+    static constexpr int designWidth = 1280;
+    static constexpr int designHeight = 800;
+
+    // windowScale resizes the editor to the design size times the factor.
+    Root (OrbalinProcessor& processor, std::function<void (float)> windowScale);
+    ~Root() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    EditorState state;
+    Look look;
+    TopBar topBar;
+    // The palette, matrix, inspector and morph panel hold their places until they are built.
+    juce::Component palette;
+    juce::Component matrix;
+    juce::Component details;
+    juce::Component morphPanel;
+    OutputPanel outputPanel;
+
+private:
+    juce::TooltipWindow tooltips { this, 600 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
+};
+
+} // namespace Orb::UI
