@@ -22,7 +22,7 @@ juce::String chars (juce::juce_wchar c)
 class TopBar : public ::testing::Test
 {
 protected:
-    ExportTestKit::ScopedHome home { false };
+    ExportTestKit::ScopedHome home { ExportTestKit::Trash::missing };
     OpenEditor open;
     OrbalinProcessor& processor = open.processor;
     UI::TopBar& bar = open.root().topBar;

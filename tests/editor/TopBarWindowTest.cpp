@@ -16,7 +16,7 @@ namespace
 class TopBarWindow : public ::testing::Test
 {
 protected:
-    ExportTestKit::ScopedHome home { false };
+    ExportTestKit::ScopedHome home { ExportTestKit::Trash::missing };
     TestSupport::TempFolder files;
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<OpenEditor> open;
