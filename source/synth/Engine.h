@@ -33,6 +33,9 @@ public:
     /** Voices rendered side by side; their per-sample buffers interleave the voices (sample i of lane l at 4 i + l). */
     static constexpr int maxLanes = 4;
     static constexpr int laneBlock = controlPeriod * maxLanes;
+    /** An operator envelope decaying towards a sustain of 0 is silent below this level (about -100 dB):
+        it holds 0 and the operator does no work until its envelope moves again. */
+    static constexpr float silentLevel = 1.0e-5f;
 
     /** Values for the editor, written by the rendering thread and read without locks. */
     struct Display
@@ -265,7 +268,21 @@ private:
     bool runCyclic (Voice* const* group, int n, int count, int numOrder, const Settings&, const Routing&,
                     PathInputs& pathIn) noexcept;
 
+    /** What a path's LFOs do to it this tick. */
+    struct PathMods
+    {
+        float cutoff = 0.0f, resonance = 0.0f, levelFactor = 1.0f, pan = 0.0f;
+    };
+
+    /** Whether a path of a voice runs: something feeds it, or its filters still hold a tail. A path that does
+        not run holds its envelopes and filters and gives nothing; only its LFOs move on. */
+    static bool pathLive (const Routing& routing, const PathState& p, int k) noexcept
+    {
+        return routing.outUsed[(size_t) k] || ! p.quiet;
+    }
+
     // Output paths and ring modulator (EnginePaths.cpp)
+    PathMods advancePathLfos (const PathSettings&, PathState&, float dt, double bpm) noexcept;
     void controlPath (const PathSettings&, const PathCoefs&, PathState&, float note, float dt, double bpm) noexcept;
     float tickPath (const PathSettings&, const PathCoefs&, PathState&, float input) noexcept;
     void runPaths (Voice* const* group, int n, int start, int count, const Settings&, const Routing&,

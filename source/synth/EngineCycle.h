@@ -74,7 +74,7 @@ struct CycleWave
     __m128 y1, y2, own, ownStep, level, gain, envLevel, amp, held, runs;
     Svf4 filter;
     // The operator's constants, ready for the lanes.
-    __m128 amount[Routing::maxMods], selfAmount, ams, sustain, decayCoef, releaseCoef, attackInc;
+    __m128 amount[Routing::maxMods], selfAmount, ams, sustain, decayCoef, releaseCoef, attackInc, silence;
     const float* src[Routing::maxMods]; // the modulators' outputs
     float* path;                        // the path input, null for none
     int numMods;
@@ -169,6 +169,7 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
         c.ams = _mm_set1_ps (op.ams);
         c.sustain = _mm_set1_ps (op.env.sustain);
         c.decayCoef = _mm_set1_ps (op.env.decayCoef);
+        c.silence = _mm_set1_ps (op.env.silence);
         c.releaseCoef = _mm_set1_ps (op.env.releaseCoef);
         c.attackInc = _mm_set1_ps (op.env.attackInc);
         c.path = op.path >= 0 ? pathIn[op.path] : nullptr;
@@ -226,7 +227,8 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
                 if (c.ampMode == 1)
                 {
                     const __m128 sustain = c.sustain;
-                    c.envLevel = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    const __m128 decay = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    c.envLevel = _mm_andnot_ps (_mm_cmplt_ps (decay, c.silence), decay);
                 }
                 else if (c.ampMode == 2)
                 {
@@ -241,7 +243,8 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
                     const __m128 attackDone = _mm_cmpge_ps (attack, one);
                     const __m128 attackLevel = _mm_or_ps (_mm_and_ps (attackDone, one), _mm_andnot_ps (attackDone, attack));
                     const __m128 sustain = c.sustain;
-                    const __m128 decay = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    const __m128 decayed = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    const __m128 decay = _mm_andnot_ps (_mm_cmplt_ps (decayed, c.silence), decayed);
                     const __m128 release = _mm_mul_ps (x, c.releaseCoef);
                     const __m128 releaseDone = _mm_cmplt_ps (release, floor);
                     const __m128 releaseLevel = _mm_andnot_ps (releaseDone, release);

@@ -679,7 +679,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
         levels[l] = env[l].level;
     __m128 envLevel = _mm_load_ps (levels), ownAmp = _mm_load_ps (own);
     const __m128 ownInc = _mm_load_ps (ownStep), sustain = _mm_set1_ps (ec.sustain), decay = _mm_set1_ps (ec.decayCoef);
-    const __m128 release = _mm_set1_ps (ec.releaseCoef), floor = _mm_set1_ps (1.0e-4f);
+    const __m128 release = _mm_set1_ps (ec.releaseCoef), floor = _mm_set1_ps (1.0e-4f), silence = _mm_set1_ps (ec.silence);
     const __m128 one = _mm_set1_ps (1.0f), amsV = _mm_set1_ps (ams);
     const __m128 selfAmount = _mm_set1_ps (op.selfAmount * 0.25f);
     const __m128 lo = _mm_set1_ps (-1.0e9f), hi = _mm_set1_ps (1.0e9f), scale31 = _mm_set1_ps (2147483648.0f);
@@ -704,6 +704,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
         {
             ownAmp = _mm_add_ps (ownAmp, ownInc);
             envLevel = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (envLevel, sustain), decay));
+            envLevel = _mm_andnot_ps (_mm_cmplt_ps (envLevel, silence), envLevel);
             amp = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, _mm_mul_ps (amsV, _mm_load_ps (cutIn + i * N))), envLevel), ownAmp);
         }
         else if (Amp == releasing)
@@ -851,12 +852,26 @@ void runLanes (int type, bool self, bool mod, bool steady, const Lane* lanes, in
     }
 }
 
-/** True when the operator's envelope has ended and nothing of it can still be heard or modulate. */
-bool silentOperator (const Engine::Voice& v, int s, int type) noexcept
+/** True when nothing of the operator can be heard or modulate: its envelope holds 0 (ended, or silent in a
+    decay towards 0) and its outputs are 0. Only a wave operator is silent before its envelope has ended:
+    the other types' state moves on without amplitude. */
+bool silentOperator (const Engine::Voice& v, int s, int type, const EnvCoefs& c) noexcept
 {
-    if (! v.env[s].idle() || v.env[s].level != 0.0f || v.out[s] != 0.0f || v.y1[s] != 0.0f || v.y2[s] != 0.0f)
+    const auto& e = v.env[s];
+    if (e.level != 0.0f || ! e.settled (c) || v.out[s] != 0.0f || v.y1[s] != 0.0f || v.y2[s] != 0.0f)
         return false;
+    if (! e.idle())
+        return type == Wave;
     return type != Pluck || (v.pluckFilter[s].ic1 == 0.0f && v.pluckFilter[s].ic2 == 0.0f);
+}
+
+/** A silent operator does no work, but a wave operator's phase moves on as if it had run count samples. */
+inline void skipSilent (Engine::Voice& v, int s, int type, int count) noexcept
+{
+    if (type != Wave && type != WaveFilter)
+        return;
+    const uint32_t ph = (uint32_t) (v.phase[s] * phaseScale);
+    v.phase[s] = (double) (uint32_t) (ph + v.phaseStep[s] * (uint32_t) count) / phaseScale;
 }
 } // namespace
 } // namespace Orb

@@ -314,8 +314,10 @@ bool Engine::runCyclic (Voice* const* group, int n, int count, int numOrder, con
         bool any = false;
         for (int l = 0; l < n; ++l)
         {
-            const auto& v = *group[l];
-            op.runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, op.type);
+            auto& v = *group[l];
+            op.runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, op.type, opEnv[s]);
+            if (v.table[s] != nullptr && ! op.runs[l])
+                skipSilent (v, s, op.type, count);
             any = any || op.runs[l];
         }
         for (int l = n; l < maxLanes; ++l)
@@ -410,8 +412,11 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
                     if (v.table[s] == nullptr)
                         continue;
                     const int type = plan.type[s];
-                    if (shortcuts && silentOperator (v, s, type))
+                    if (shortcuts && silentOperator (v, s, type, opEnv[s]))
+                    {
+                        skipSilent (v, s, type, 1);
                         continue;
+                    }
                     const auto& slot = routing.slots[(size_t) s];
                     const auto& d = settings.def[(size_t) (slot.def & 7)];
 
@@ -459,12 +464,16 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
         const float* anyTable = nullptr;
         for (int l = 0; l < n; ++l)
         {
-            const auto& v = *group[l];
-            runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, type);
+            auto& v = *group[l];
+            runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, type, opEnv[s]);
             if (runs[l])
             {
                 ++running;
                 anyTable = v.table[s];
+            }
+            else if (v.table[s] != nullptr)
+            {
+                skipSilent (v, s, type, count);
             }
         }
         if (running == 0)

@@ -88,6 +88,7 @@ void Engine::makePlan (const Settings& settings, const Routing& routing) noexcep
             continue;
         const auto& d = settings.def[slot.def & 7];
         opEnv[s] = EnvCoefs::make (d.a, d.d, d.s, d.r, sampleRate);
+        opEnv[s].silence = d.s <= 0.0f ? silentLevel : 0.0f;
         plan.type[s] = juce::jlimit (0, 3, d.type);
         plan.ownLfo[s] = d.lp > 0.0f || d.la > 0.0f || d.lt > 0.0f;
         plan.selfAmount[s] = slot.selfLink >= 0 ? settings.link[slot.selfLink & 31] : 0.0f;
@@ -340,6 +341,7 @@ void Engine::control (const Settings& settings, const Routing& routing)
 
     const float kx = juce::jlimit (0.0f, 1.0f, morph.x + wheel * morph.wx + pressure * morph.px);
     const float ky = juce::jlimit (0.0f, 1.0f, morph.y + wheel * morph.wy + pressure * morph.py);
+    const int ringDest = settings.ring.dest & 3;
 
     for (auto& v : voices)
     {
@@ -365,18 +367,27 @@ void Engine::control (const Settings& settings, const Routing& routing)
         advanceOwnLfos (v, settings, routing, dt);
         updateTables (v, settings, routing);
 
+        // Paths that do not run only move their LFOs on, which keep the noise source's sequence; the ring's
+        // destination pans the ring's output whether or not anything else feeds it.
         const float note = (float) v.note;
+        bool ended = true;
         for (int p = 0; p < numPaths; ++p)
-            controlPath (settings.path[p], pathCoefs[p], v.paths[p], note, dt, settings.bpm);
-        if (plan.ringOn)
+        {
+            const bool live = pathLive (routing, v.paths[p], p);
+            if (live || (plan.ringLive && p == ringDest))
+                controlPath (settings.path[p], pathCoefs[p], v.paths[p], note, dt, settings.bpm);
+            else
+                advancePathLfos (settings.path[p], v.paths[p], dt, settings.bpm);
+            ended = ended && (! live || v.paths[p].ampEnv.idle());
+        }
+        if (plan.ringLive)
             controlPath (settings.ringPath, pathCoefs[ringPath], v.paths[ringPath], note, dt, settings.bpm);
+        else if (plan.ringOn)
+            advancePathLfos (settings.ringPath, v.paths[ringPath], dt, settings.bpm);
 
         morphVoice (v, settings, routing, pathRuns, kx, ky, dt);
 
-        // The ring path holds the voice only while the ring modulator is live: otherwise its envelope never moves.
-        bool ended = true;
-        for (int p = 0; p < numPaths; ++p)
-            ended = ended && v.paths[p].ampEnv.idle();
+        // A voice lives while the paths that run sound, and the ring path while the ring modulator is live.
         if (plan.ringLive)
             ended = ended && v.paths[ringPath].ampEnv.idle();
         if (ended)
