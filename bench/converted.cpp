@@ -1,6 +1,7 @@
 // Converted DX7 voices through the processor: 48 kHz, 512-sample blocks, 16 held notes, one core,
 // no effects and no levelling. Prints the cost per voice-sample and the multiple of real time.
-// Usage: bench_converted [bank.syx] [seconds...]; by default the ROM 1A bank, held for 20 s and 300 s.
+// Usage: bench_converted [bank.syx] [seconds...] [vN...]; by default the ROM 1A bank's voices 1 and 11,
+// held for 20 s and 300 s; vN picks voice N instead.
 #include "dx7/DX7.h"
 #include "dx7/DX7Convert.h"
 #include "synth/PluginProcessor.h"
@@ -54,23 +55,34 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String path = argc > 1 ? juce::String (argv[1]) : juce::String ("/work/shared/dx7-samples/rom1a-bank.syx");
     std::vector<double> lengths;
+    std::vector<int> numbers;
     for (int i = 2; i < argc; ++i)
-        lengths.push_back (std::max (1.0, std::atof (argv[i])));
+    {
+        if (argv[i][0] == 'v')
+            numbers.push_back (std::atoi (argv[i] + 1));
+        else
+            lengths.push_back (std::max (1.0, std::atof (argv[i])));
+    }
     if (lengths.empty())
         lengths = { 20.0, 300.0 };
+    if (numbers.empty())
+        numbers = { 1, 11 };
 
     juce::String error;
     const auto voices = DX::read (juce::File (path), error);
-    if (voices.size() < 11)
+    for (const int number : numbers)
     {
-        std::printf ("%s: %s\n", path.toRawUTF8(), error.isEmpty() ? "fewer than 11 voices" : error.toRawUTF8());
-        return 1;
+        if (number < 1 || number > (int) voices.size())
+        {
+            std::printf ("%s: %s\n", path.toRawUTF8(), error.isEmpty() ? "no such voice" : error.toRawUTF8());
+            return 1;
+        }
     }
     Orb::OpWaveBank::get();
 
     std::printf ("Converted voices at %.0f Hz, %d-sample blocks, %d held notes, one core\n", rate, block, notes);
     for (const double seconds : lengths)
-        for (const int number : { 1, 11 })
+        for (const int number : numbers)
             run (voices[(size_t) (number - 1)], number, seconds);
     return 0;
 }

@@ -103,7 +103,9 @@ public:
     /** Inputs last used for an operator's costly coefficients; equal inputs give equal coefficients. */
     struct OpCache
     {
-        float pitchExp = 1.0e30f, pitchFactor = 1.0f;
+        float ratioIn = -1.0f, rmulIn = -1.0f, detuneIn = 1.0e30f; // the inputs of `ratio`
+        float ratio = 1.0f;                                        // ratio x rmul x the detune's factor
+        float pitchSemisIn = 1.0e30f, pitchFactor = 1.0f;          // 2^(semitones / 12) of the LFO pitch given
         float tableF = -1.0f;
         int tableWave = -1;
         float toneF = -1.0f, toneExp = 1.0e30f, toneC2 = -1.0f;
@@ -154,6 +156,12 @@ public:
         OpCache cache[numSlots];
         int keyNote = -1000;
         float keyBend = 0.0f;
+        float lfoPitchIn = 1.0e30f, lfoPitchFactor = 1.0f; // 2^(mlfoPitch / 12) of the mlfoPitch given
+        float pitchHz = 440.0f;                            // freqHz at the matrix LFO's pitch, this tick
+        bool ownAtRest = false;                            // no own LFO moves, and their values say so
+        float weightsXIn = -1.0f, weightsYIn = -1.0f, weightsScanIn = -1.0f; // the inputs of weightsTarget
+        int weightsModeIn = -1;
+        float weightsTarget[numPaths] = {};
     };
 
     Engine();
@@ -237,6 +245,7 @@ private:
         bool acyclic = true;
         int type[numSlots] = {};
         bool ownLfo[numSlots] = {}; // used, with an own LFO that moves something
+        bool anyOwnLfo = false;
         float selfAmount[numSlots] = {};
         float modAmount[numSlots][32] = {};
     };

@@ -87,6 +87,9 @@ void Engine::advanceLfo (Voice& v, const Settings& settings, float dt) noexcept
 void Engine::advanceOwnLfos (Voice& v, const Settings& settings, const Routing& routing, float dt) noexcept
 {
     v.ownTime += dt;
+    if (shortcuts && rendering && ! plan.anyOwnLfo && v.ownAtRest)
+        return;
+    bool atRest = true;
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& slot = routing.slots[s];
@@ -99,6 +102,7 @@ void Engine::advanceOwnLfos (Voice& v, const Settings& settings, const Routing& 
             v.ownAmpStep[s] = 0.0f;
             continue;
         }
+        atRest = false;
 
         v.ownPhase[s] += lfoRate (d.lsync, d.lr, d.lbeats, settings.bpm) * dt;
         if (v.ownPhase[s] >= 1.0f)
@@ -120,6 +124,7 @@ void Engine::advanceOwnLfos (Voice& v, const Settings& settings, const Routing& 
             v.ownAmpStep[s] = (target - v.ownAmp[s]) / (float) controlPeriod;
         }
     }
+    v.ownAtRest = atRest;
 }
 
 void Engine::updateTables (Voice& v, const Settings& settings, const Routing& routing) noexcept
@@ -127,6 +132,14 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
     const auto& bank = OpWaveBank::get();
     const float sr = (float) sampleRate;
     const bool cached = shortcuts;
+
+    // The matrix LFO's pitch once for the voice; each operator multiplies in its own constant ratio.
+    if (! cached || v.mlfoPitch != v.lfoPitchIn)
+    {
+        v.lfoPitchIn = v.mlfoPitch;
+        v.lfoPitchFactor = std::exp2 (v.mlfoPitch / 12.0f);
+    }
+    v.pitchHz = v.freqHz * v.lfoPitchFactor;
 
     for (int s = 0; s < numSlots; ++s)
     {
@@ -142,13 +155,33 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
         const auto& in = settings.inst[s];
         auto& c = v.cache[s];
 
-        const float pitchExp = ((v.mlfoPitch * d.pms + d.lp * v.ownValue[s]) * 100.0f + in.detune) / 1200.0f;
-        if (! cached || pitchExp != c.pitchExp)
+        if (! cached || d.ratio != c.ratioIn || in.rmul != c.rmulIn || in.detune != c.detuneIn)
         {
-            c.pitchExp = pitchExp;
-            c.pitchFactor = std::exp2 (pitchExp);
+            c.ratioIn = d.ratio;
+            c.rmulIn = in.rmul;
+            c.detuneIn = in.detune;
+            c.ratio = d.ratio * in.rmul * std::exp2 (in.detune / 1200.0f);
         }
-        const float f = v.freqHz * d.ratio * in.rmul * c.pitchFactor;
+        const float ownSemis = d.lp * v.ownValue[s];
+        float f;
+        if (ownSemis == 0.0f && (d.pms == 1.0f || v.mlfoPitch == 0.0f))
+        {
+            f = v.pitchHz * c.ratio;
+        }
+        else if (ownSemis == 0.0f && d.pms == 0.0f)
+        {
+            f = v.freqHz * c.ratio;
+        }
+        else
+        {
+            const float semis = v.mlfoPitch * d.pms + ownSemis;
+            if (! cached || semis != c.pitchSemisIn)
+            {
+                c.pitchSemisIn = semis;
+                c.pitchFactor = std::exp2 (semis / 12.0f);
+            }
+            f = v.freqHz * c.ratio * c.pitchFactor;
+        }
         const int wave = juce::jlimit (0, OpWaveBank::numWaves - 1, d.wave);
         if (! cached || f != c.tableF || wave != c.tableWave || v.table[s] == nullptr)
         {

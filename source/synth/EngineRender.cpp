@@ -80,6 +80,7 @@ void Engine::makePlan (const Settings& settings, const Routing& routing) noexcep
         position[routing.order[k] & 15] = k;
 
     plan.acyclic = true;
+    plan.anyOwnLfo = false;
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& slot = routing.slots[s];
@@ -91,6 +92,7 @@ void Engine::makePlan (const Settings& settings, const Routing& routing) noexcep
         opEnv[s].silence = d.s <= 0.0f ? silentLevel : 0.0f;
         plan.type[s] = juce::jlimit (0, 3, d.type);
         plan.ownLfo[s] = d.lp > 0.0f || d.la > 0.0f || d.lt > 0.0f;
+        plan.anyOwnLfo = plan.anyOwnLfo || plan.ownLfo[s];
         plan.selfAmount[s] = slot.selfLink >= 0 ? settings.link[slot.selfLink & 31] : 0.0f;
         for (int j = 0; j < slot.numMods; ++j)
         {
