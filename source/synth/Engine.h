@@ -326,6 +326,7 @@ private:
     bool rendering = false; // the plan holds for the settings and routing in use
     Scratch scratch;
     bool shortcuts = true;
+    bool wideKernels = false; // the processor runs the AVX2 kernels
     uint32_t nonFinite = 0;
 };
 } // namespace Orb

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "synth/EngineSimd.h"
+#include "synth/EngineWide.h"
 
 namespace Orb
 {
@@ -307,6 +308,23 @@ void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int 
 }
 
 #if ORB_ENGINE_SSE2
+/** phaseOffset in four lanes, shortened where the result is the same: below 1 in size (the usual case) the
+    whole part is 0 and the clamp changes nothing; beyond 2^23 (and NaN, which the clamp takes to -1e9) the
+    fraction is 0; and the fraction (below 1) is scaled by 2^31 in its exponent (a subnormal one gives 0 either way). */
+inline __m128i phaseOffset4 (__m128 cycles) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f), whole = _mm_set1_ps (8388608.0f);
+    const __m128 size = _mm_and_ps (cycles, _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF)));
+    __m128 fraction = cycles;
+    if (_mm_movemask_ps (_mm_cmplt_ps (size, one)) != 15)
+    {
+        const __m128 small = _mm_cmplt_ps (size, whole);
+        fraction = _mm_and_ps (small, _mm_sub_ps (cycles, _mm_cvtepi32_ps (_mm_cvttps_epi32 (cycles))));
+    }
+    const __m128i scaled = _mm_add_epi32 (_mm_castps_si128 (fraction), _mm_set1_epi32 (31 << 23));
+    return _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_castsi128_ps (scaled)), 1);
+}
+
 /** Four taps of a lane's string, for a Lagrange read at base b: b + 1, b, b - 1, b - 2. */
 inline void stringTaps (const float* buf, int b, int mask, float* t) noexcept
 {
@@ -682,7 +700,6 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
     const __m128 release = _mm_set1_ps (ec.releaseCoef), floor = _mm_set1_ps (1.0e-4f), silence = _mm_set1_ps (ec.silence);
     const __m128 one = _mm_set1_ps (1.0f), amsV = _mm_set1_ps (ams);
     const __m128 selfAmount = _mm_set1_ps (op.selfAmount * 0.25f);
-    const __m128 lo = _mm_set1_ps (-1.0e9f), hi = _mm_set1_ps (1.0e9f), scale31 = _mm_set1_ps (2147483648.0f);
     const __m128 fracScale = _mm_set1_ps (1.0f / 2097152.0f);
     const __m128i fracMask = _mm_set1_epi32 (0x1FFFFF);
     alignas (16) float ampa[N];
@@ -722,9 +739,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
             __m128 c = _mm_load_ps (pmIn + i * N);
             if (Self)
                 c = _mm_add_ps (c, _mm_mul_ps (_mm_add_ps (y1, y2), selfAmount));
-            c = _mm_min_ps (_mm_max_ps (c, lo), hi);
-            const __m128 fraction = _mm_sub_ps (c, _mm_cvtepi32_ps (_mm_cvttps_epi32 (c)));
-            x = _mm_add_epi32 (x, _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_mul_ps (fraction, scale31)), 1));
+            x = _mm_add_epi32 (x, phaseOffset4 (c));
         }
         _mm_store_si128 ((__m128i*) index, _mm_srli_epi32 (x, 21));
         const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (x, fracMask)), fracScale);
@@ -816,6 +831,63 @@ void runWaveGroup (bool self, bool mod, int amp, Engine::Voice* const* voices, c
         runWaveAmp<false, Filter, false> (amp, voices, runs, s, op, pm, cut, out, anyTable);
 }
 #endif
+
+/** runWaveSse for a wave operator without self-feedback or filter whose lanes' amplitudes do not move lane by
+    lane, through the wide kernel: the same outputs and state. */
+inline void runWaveWideGroup (bool mod, int amp, Engine::Voice* const* voices, const bool* runs, int s,
+                              const OpShared& op, const float* pm, const float* cut, float* out,
+                              const float* anyTable) noexcept
+{
+    WaveLanes w;
+    float y1[4] = {};
+    for (int l = 0; l < 4; ++l)
+    {
+        if (! runs[l])
+        {
+            w.table[l] = anyTable; // the rest 0: a lane that computes zeros
+            continue;
+        }
+        const auto& v = *voices[l];
+        w.table[l] = v.table[s];
+        w.phase[l] = (uint32_t) (v.phase[s] * phaseScale);
+        w.step[l] = v.phaseStep[s];
+        w.level[l] = v.level[s];
+        w.amp[l] = (1.0f - op.ams * cut[l]) * v.env[s].level * v.ownAmp[s];
+        w.env[l] = v.env[s].level;
+        w.own[l] = v.ownAmp[s];
+        w.ownStep[l] = v.ownAmpStep[s];
+        y1[l] = v.y1[s];
+    }
+    w.sustain = op.env.sustain;
+    w.decayCoef = op.env.decayCoef;
+    w.releaseCoef = op.env.releaseCoef;
+    w.silence = op.env.silence;
+    w.ams = op.ams;
+    w.pm = mod ? pm : nullptr;
+    w.cut = cut;
+    w.out = out;
+    w.count = op.count;
+    w.mode = amp == decaying ? WaveLanes::decaying : (amp == releasing ? WaveLanes::releasing : WaveLanes::steady);
+    runWaveWide (w);
+
+    const int count = op.count;
+    for (int l = 0; l < 4; ++l)
+    {
+        if (! runs[l])
+            continue;
+        auto& v = *voices[l];
+        v.phase[s] = (double) (uint32_t) (w.phase[l] + w.step[l] * (uint32_t) count) / phaseScale;
+        v.y2[s] = count >= 2 ? out[(count - 2) * 4 + l] : y1[l];
+        v.y1[s] = v.out[s] = out[(count - 1) * 4 + l];
+        if (amp != steady)
+        {
+            v.ownAmp[s] = w.own[l];
+            v.env[s].level = w.env[l];
+            if (amp == releasing && w.env[l] == 0.0f)
+                v.env[s].stage = Envelope::Idle;
+        }
+    }
+}
 
 template <int N, bool Filter>
 void runWaveOf (bool self, bool mod, bool steady, const Lane* lanes, int s, const OpShared& op) noexcept

@@ -570,8 +570,12 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
             }
             const int amp = steady ? AmpMode::steady
                                    : (decaying ? AmpMode::decaying : (releasing ? AmpMode::releasing : AmpMode::moving));
-            type == WaveFilter ? runWaveGroup<true> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable)
-                               : runWaveGroup<false> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable);
+            if (wideKernels && type == Wave && ! self && amp != AmpMode::moving)
+                runWaveWideGroup (modulated, amp, group, runs, s, op, pm, cut, mod, anyTable);
+            else if (type == WaveFilter)
+                runWaveGroup<true> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable);
+            else
+                runWaveGroup<false> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable);
         }
 #endif
 #if ORB_ENGINE_SSE2

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Orb
+{
+/** One wave operator without self-feedback or filter in the four voices of a group, over one stretch between
+    control ticks, as the wide kernel takes it. Buffers interleave the four lanes (sample i of lane l at 4 i + l). */
+struct WaveLanes
+{
+    enum Amp { steady, decaying, releasing }; // how every lane's amplitude moves
+
+    const float* table[4] {}; // each lane's mip; all in one wave bank
+    uint32_t phase[4] {}, step[4] {};
+    float level[4] {};
+    float amp[4] {};                              // steady: the amplitude
+    float env[4] {}, own[4] {}, ownStep[4] {};    // otherwise: envelope level and own-LFO amplitude, moved on
+    float sustain = 0.0f, decayCoef = 0.0f, releaseCoef = 0.0f, silence = 0.0f, ams = 0.0f;
+    const float* pm = nullptr; // phase modulation, null for none
+    const float* cut = nullptr;
+    float* out = nullptr;
+    int count = 0;
+    int mode = steady;
+};
+
+/** Whether this processor runs runWaveWide. */
+bool wideKernelsAvailable() noexcept;
+
+/** Two samples of the four lanes at a time in AVX2 registers, each lane exactly the float operations of the
+    four-lane kernel, in the same order, so the outputs are the same. Leaves env and own at their values after
+    the last sample (phase is the caller's to move on). Only where wideKernelsAvailable(). */
+void runWaveWide (WaveLanes& lanes) noexcept;
+} // namespace Orb
