@@ -235,6 +235,7 @@ private:
         alignas (16) float ringTapIn[maxLanes][controlPeriod];
         alignas (16) float ringTapPost[maxLanes][controlPeriod];
         alignas (16) float junk[controlPeriod];
+        bool pathFed[numPaths][maxLanes]; // something added to the lane's path input this stretch
     };
 
     /** What one render call needs from the snapshot and routing, worked out once per call. */

@@ -54,6 +54,13 @@ struct Envelope
         return stage == Idle || (stage == Decay && c.sustain + (level - c.sustain) * c.decayCoef == level);
     }
 
+    /** Steps n times (a settled envelope no more: its steps change nothing). */
+    void advance (const EnvCoefs& c, int n) noexcept
+    {
+        for (int i = 0; i < n && ! settled (c); ++i)
+            step (c);
+    }
+
     float step (const EnvCoefs& c) noexcept
     {
         switch (stage)

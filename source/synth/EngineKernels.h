@@ -927,7 +927,7 @@ void runLanes (int type, bool self, bool mod, bool steady, const Lane* lanes, in
 /** True when nothing of the operator can be heard or modulate: its envelope holds 0 (ended, or silent in a
     decay towards 0) and its outputs are 0. Only a wave operator is silent before its envelope has ended:
     the other types' state moves on without amplitude. */
-bool silentOperator (const Engine::Voice& v, int s, int type, const EnvCoefs& c) noexcept
+inline bool silentOperator (const Engine::Voice& v, int s, int type, const EnvCoefs& c) noexcept
 {
     const auto& e = v.env[s];
     if (e.level != 0.0f || ! e.settled (c) || v.out[s] != 0.0f || v.y1[s] != 0.0f || v.y2[s] != 0.0f)

@@ -378,6 +378,10 @@ bool Engine::runCyclic (Voice* const* group, int n, int count, int numOrder, con
             outs[s][l] = group[l]->out[s];
 
     runCycle (group, n, count, ops, numOps, scratch.cut, pathIn, outs, stringLen, stringMask);
+    for (int k = 0; k < numOps; ++k)
+        if (ops[k].path >= 0)
+            for (int l = 0; l < maxLanes; ++l)
+                scratch.pathFed[ops[k].path][l] = scratch.pathFed[ops[k].path][l] || ops[k].runs[l];
 
     for (int l = 0; l < n; ++l)
         for (int s = 0; s < numSlots; ++s)
@@ -434,6 +438,8 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
     if (! (shortcuts && plan.acyclic))
     {
         // One sample at a time through the whole matrix: a modulator later in the order gives its previous sample.
+        for (auto& fed : scratch.pathFed)
+            std::fill (std::begin (fed), std::end (fed), true);
         for (int l = 0; l < n; ++l)
         {
             auto& v = *group[l];
@@ -476,6 +482,26 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
 
     // No cycles: each operator runs over the whole stretch after its modulators, for all voices of the group.
     // Buffers interleave the group's voices: sample i of lane l at i * maxLanes + l.
+    bool anyRuns = false;
+    for (int k = 0; k < numOrder && ! anyRuns; ++k)
+    {
+        const int s = routing.order[(size_t) k] & 15;
+        for (int l = 0; l < n; ++l)
+            anyRuns = anyRuns || (group[l]->table[s] != nullptr && ! silentOperator (*group[l], s, plan.type[s], opEnv[s]));
+    }
+    if (! anyRuns)
+    {
+        // Nothing sounds or modulates: nothing reads the modulation buffers either.
+        for (int k = 0; k < numOrder; ++k)
+        {
+            const int s = routing.order[(size_t) k] & 15;
+            for (int l = 0; l < n; ++l)
+                if (group[l]->table[s] != nullptr)
+                    skipSilent (*group[l], s, plan.type[s], count);
+        }
+        return;
+    }
+
     const int block = count * maxLanes;
     float* const pm = scratch.pm;
     float* const sig = scratch.sig;
@@ -606,6 +632,8 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
             float* const dst = pathIn[slot.out & 3];
             for (int x = 0; x < block; ++x)
                 dst[x] += from[x];
+            for (int l = 0; l < maxLanes; ++l)
+                scratch.pathFed[slot.out & 3][l] = scratch.pathFed[slot.out & 3][l] || runs[l];
         }
 
         // Lanes that did not run hold their last output (the padding lanes zero).

@@ -373,6 +373,15 @@ void runPathSseType (int amp, const PathSettings& ps, const EnvCoefs& ec, Engine
 }
 #endif
 
+/** Whether every filter state of the path is 0, so that a silent input keeps it silent. */
+bool filtersAtRest (const Engine::PathState& p) noexcept
+{
+    bool rest = p.filter.ic1 == 0.0f && p.filter.ic2 == 0.0f && ! p.combDirty;
+    for (const auto& f : p.vowel)
+        rest = rest && f.ic1 == 0.0f && f.ic2 == 0.0f;
+    return rest;
+}
+
 template <int Type>
 float tickFilter (Engine::PathState& p, float x, float feedback) noexcept
 {
@@ -545,7 +554,7 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
             for (int k = 0; k < numPaths; ++k)
             {
                 if (sounding[l][k])
-                    v.paths[k].quiet = false;
+                    v.paths[k].quiet = filtersAtRest (v.paths[k]);
                 else
                     v.paths[k].tapIn = v.paths[k].tapPost = v.paths[k].out = 0.0f;
             }
@@ -567,6 +576,7 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                 float* ti[maxLanes];
                 float* tp[maxLanes];
                 bool settled = true, decaying = true;
+                const bool withTaps = ringLive && (k == inA || k == inB);
                 for (int l = 0; l < maxLanes; ++l)
                 {
                     o[l] = l < n ? outs[l][k] : scratch.junk;
@@ -582,22 +592,31 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                         sounding[l][k] = false;
                         continue;
                     }
+                    if (p.quiet && ! withTaps && ! scratch.pathFed[k][l])
+                    {
+                        // Empty filters fed with silence stay empty and give silence: only the envelope moves.
+                        p.ampEnv.advance (pathCoefs[k].amp, count);
+                        p.tapIn = p.tapPost = p.out = 0.0f;
+                        sounding[l][k] = false;
+                        continue;
+                    }
                     paths[l] = &p;
                     gains[l] = 0.4f + 0.6f * v.velocity;
                     settled = settled && p.ampEnv.settled (pathCoefs[k].amp);
                     decaying = decaying && p.ampEnv.stage == Envelope::Decay;
-                    p.quiet = false;
                     sounding[l][k] = true;
                 }
                 if (paths[0] != nullptr || paths[1] != nullptr || paths[2] != nullptr || paths[3] != nullptr)
                 {
                     const int amp = settled ? pathSteady : (decaying ? pathDecaying : pathMoving);
-                    const bool withTaps = ringLive && (k == inA || k == inB);
                     const auto& ec = pathCoefs[k].amp;
                     if (ps.drive > 1.01f)
                         runPathSseType<true> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps);
                     else
                         runPathSseType<false> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps);
+                    for (auto* p : paths)
+                        if (p != nullptr)
+                            p->quiet = filtersAtRest (*p);
                 }
                 continue;
             }
@@ -618,10 +637,11 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                     in[running][i] = pathIn[k][i * maxLanes + l] * inputGain * 0.7f;
                 lanes[running] = PathLane { &p, in[running], outs[l][k], tapIn[l][k], tapPost[l][k] };
                 ++running;
-                p.quiet = false;
                 sounding[l][k] = true;
             }
             runPathBlock (settings.path[(size_t) k], pathCoefs[k].amp, lanes, running, count);
+            for (int r = 0; r < running; ++r)
+                lanes[r].p->quiet = filtersAtRest (*lanes[r].p);
         }
 
         if (ringLive)

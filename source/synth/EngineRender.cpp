@@ -229,6 +229,8 @@ void Engine::renderGroup (Voice* const* group, int n, int start, int count, cons
     auto& pathIn = scratch.pathIn;
     for (auto& row : pathIn)
         std::fill_n (row, count * maxLanes, 0.0f);
+    for (auto& fed : scratch.pathFed)
+        std::fill (std::begin (fed), std::end (fed), false);
     runOperators (group, n, count, settings, routing, pathIn);
     runPaths (group, n, start, count, settings, routing, pathIn);
 }

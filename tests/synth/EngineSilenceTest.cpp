@@ -74,17 +74,22 @@ TEST (EngineSilence, an_operator_decayed_towards_0_falls_silent_within_1e_5_of_t
 TEST (EngineSilence, a_retrigger_after_the_silence_attacks_from_0_in_phase)
 {
     Patch silent = decayingPair (0.0f), plain = decayingPair (1.0e-20f);
-    Rig a, b;
+    Rig a, b, literal;
+    literal->setShortcuts (false);
     a.play (silent, 60);
     b.play (plain, 60);
+    literal.play (silent, 60);
     a.render (silent, a.samples (6.0) + 77);
     b.render (plain, b.samples (6.0) + 77);
+    literal.render (silent, a.samples (6.0) + 77);
     ASSERT_EQ (a->voice (0).env[1].level, 0.0f);
 
     a.play (silent, 60);
     b.play (plain, 60);
+    literal.play (silent, 60);
     const size_t from = a.render (silent, 100);
     b.render (plain, 100);
+    literal.render (silent, 100);
     const float attackInc = 1.0f / (0.01f * 48000.0f);
     EXPECT_EQ (a->voice (0).env[1].stage, Orb::Envelope::Attack);
     EXPECT_NEAR (a->voice (0).env[1].level, 100.0f * attackInc, 1.0e-5f);
@@ -92,8 +97,11 @@ TEST (EngineSilence, a_retrigger_after_the_silence_attacks_from_0_in_phase)
     // Its phase moved on while it was silent, so the new attack sounds as the plain envelope's does.
     a.render (silent, a.samples (0.5));
     b.render (plain, b.samples (0.5));
+    literal.render (silent, a.samples (0.5));
     EXPECT_GT (peak (a.left, from), 0.1f);
     EXPECT_LE (largestDifference (a.left, b.left), 1.0e-5f);
+    // Skipping the silent work changes nothing: the engine doing all of it gives the same samples.
+    EXPECT_EQ (largestDifference (a.left, literal.left), 0.0f);
 }
 
 TEST (EngineSilence, a_decay_towards_a_sustain_above_0_is_never_cut)
