@@ -264,7 +264,8 @@ private:
     void makePlan (const Settings&, const Routing&) noexcept;
     void control (const Settings&, const Routing&);
     void publish (const Settings&, bool pathRuns, float kx, float ky);
-    void renderGroup (Voice* const* group, int n, int start, int count, const Settings&, const Routing&);
+    void renderGroups (Voice* const* const* groups, const int* sizes, int numGroups, int start, int count,
+                       const Settings&, const Routing&);
     /** True when a sample that was not a finite number had to be silenced. */
     bool masterStage (float* left, float* right, int start, int count, const Settings&) noexcept;
 
@@ -273,10 +274,15 @@ private:
     void advanceOwnLfos (Voice&, const Settings&, const Routing&, float dt) noexcept;
     void updateTables (Voice&, const Settings&, const Routing&) noexcept;
     float tickOperator (Voice&, int slot, int type, float pm, float fb, float amp) noexcept;
-    void runOperators (Voice* const* group, int n, int count, const Settings&, const Routing&, PathInputs& pathIn) noexcept;
+    /** The operator matrix of one or two groups, each with its own working buffers. */
+    void runOperators (Voice* const* const* groups, const int* sizes, Scratch* const* scratches, int numGroups,
+                       int count, const Settings&, const Routing&) noexcept;
     /** A routing with cycles through the four-lane kernel; false when it cannot take the routing. */
     bool runCyclic (Voice* const* group, int n, int count, int numOrder, const Settings&, const Routing&,
-                    PathInputs& pathIn) noexcept;
+                    Scratch&) noexcept;
+    /** One sample at a time through the whole matrix, in the routing's order. */
+    void runLiteral (Voice* const* group, int n, int count, int numOrder, const Settings&, const Routing&,
+                     Scratch&) noexcept;
 
     /** What a path's LFOs do to it this tick. */
     struct PathMods
@@ -296,7 +302,7 @@ private:
     void controlPath (const PathSettings&, const PathCoefs&, PathState&, float note, float dt, double bpm) noexcept;
     float tickPath (const PathSettings&, const PathCoefs&, PathState&, float input) noexcept;
     void runPaths (Voice* const* group, int n, int start, int count, const Settings&, const Routing&,
-                   const PathInputs& pathIn) noexcept;
+                   const Scratch& fed) noexcept;
 
     // Morph (EngineMorph.cpp)
     void morphVoice (Voice&, const Settings&, const Routing&, bool pathRuns, float kx, float ky, float dt) noexcept;
@@ -325,7 +331,7 @@ private:
     float ringWet[controlPeriod] = {}, ringDry[controlPeriod] = {}, ringOver[controlPeriod] = {};
     Plan plan;
     bool rendering = false; // the plan holds for the settings and routing in use
-    Scratch scratch;
+    Scratch scratch, pairScratch; // the second for a second group rendered side by side
     bool shortcuts = true;
     bool wideKernels = false; // the processor runs the AVX2 kernels
     uint32_t nonFinite = 0;

@@ -889,6 +889,69 @@ inline void runWaveWideGroup (bool mod, int amp, Engine::Voice* const* voices, c
     }
 }
 
+/** runWaveSse for a feedback wave operator without filter in two full groups at once, through the wide kernel:
+    the same outputs and state as two runs of it. */
+inline void runSelfWidePair (int amp, Engine::Voice* const* const* groups, const bool (*runs)[4], int s,
+                             const OpShared& op, const float* pm0, const float* pm1, const float* cut0,
+                             const float* cut1, float* out0, float* out1, const float* const* anyTable) noexcept
+{
+    SelfLanes w;
+    for (int j = 0; j < 8; ++j)
+    {
+        const int g = j / 4, l = j % 4;
+        if (! runs[g][l])
+        {
+            w.table[j] = anyTable[g]; // the rest 0: a lane that computes zeros
+            continue;
+        }
+        const auto& v = *groups[g][l];
+        const float* const cut = g == 0 ? cut0 : cut1;
+        w.table[j] = v.table[s];
+        w.phase[j] = (uint32_t) (v.phase[s] * phaseScale);
+        w.step[j] = v.phaseStep[s];
+        w.level[j] = v.level[s];
+        w.amp[j] = (1.0f - op.ams * cut[l]) * v.env[s].level * v.ownAmp[s];
+        w.env[j] = v.env[s].level;
+        w.own[j] = v.ownAmp[s];
+        w.ownStep[j] = v.ownAmpStep[s];
+        w.y1[j] = v.y1[s];
+        w.y2[j] = v.y2[s];
+    }
+    w.sustain = op.env.sustain;
+    w.decayCoef = op.env.decayCoef;
+    w.releaseCoef = op.env.releaseCoef;
+    w.silence = op.env.silence;
+    w.ams = op.ams;
+    w.selfAmount = op.selfAmount * 0.25f;
+    w.pm[0] = pm0;
+    w.pm[1] = pm1;
+    w.cut[0] = cut0;
+    w.cut[1] = cut1;
+    w.out[0] = out0;
+    w.out[1] = out1;
+    w.count = op.count;
+    w.mode = amp == decaying ? WaveLanes::decaying : (amp == releasing ? WaveLanes::releasing : WaveLanes::steady);
+    runSelfWide (w);
+
+    for (int j = 0; j < 8; ++j)
+    {
+        const int g = j / 4, l = j % 4;
+        if (! runs[g][l])
+            continue;
+        auto& v = *groups[g][l];
+        v.phase[s] = (double) w.phase[j] / phaseScale;
+        v.out[s] = v.y1[s] = w.y1[j];
+        v.y2[s] = w.y2[j];
+        if (amp != steady)
+        {
+            v.ownAmp[s] = w.own[j];
+            v.env[s].level = w.env[j];
+            if (amp == releasing && w.env[j] == 0.0f)
+                v.env[s].stage = Envelope::Idle;
+        }
+    }
+}
+
 template <int N, bool Filter>
 void runWaveOf (bool self, bool mod, bool steady, const Lane* lanes, int s, const OpShared& op) noexcept
 {

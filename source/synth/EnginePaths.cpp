@@ -510,8 +510,9 @@ float Engine::tickPath (const PathSettings& ps, const PathCoefs& coefs, PathStat
 }
 
 void Engine::runPaths (Voice* const* group, int n, int start, int count, const Settings& settings,
-                       const Routing& routing, const PathInputs& pathIn) noexcept
+                       const Routing& routing, const Scratch& fed) noexcept
 {
+    const auto& pathIn = fed.pathIn;
     const auto& ring = settings.ring;
     const bool ringLive = plan.ringLive;
     const int inA = ring.inA & 3, inB = ring.inB & 3, dest = ring.dest & 3;
@@ -592,7 +593,7 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                         sounding[l][k] = false;
                         continue;
                     }
-                    if (p.quiet && ! withTaps && ! scratch.pathFed[k][l])
+                    if (p.quiet && ! withTaps && ! fed.pathFed[k][l])
                     {
                         // Empty filters fed with silence stay empty and give silence: only the envelope moves.
                         p.ampEnv.advance (pathCoefs[k].amp, count);

@@ -167,21 +167,23 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
                 ++nonFinite;
             }
 
-            Voice* group[maxLanes];
-            int n = 0;
+            // Groups of four voices in index order, two at a time.
+            Voice* lanes[2][maxLanes];
+            Voice* const* const groups[2] = { lanes[0], lanes[1] };
+            int sizes[2] = {}, g = 0;
             for (auto& v : voices)
             {
                 if (! v.active)
                     continue;
-                group[n++] = &v;
-                if (n == groupSize)
+                lanes[g][sizes[g]++] = &v;
+                if (sizes[g] == groupSize && ++g == 2)
                 {
-                    renderGroup (group, n, j, count, settings, routing);
-                    n = 0;
+                    renderGroups (groups, sizes, 2, j, count, settings, routing);
+                    sizes[0] = sizes[1] = g = 0;
                 }
             }
-            if (n > 0)
-                renderGroup (group, n, j, count, settings, routing);
+            if (sizes[0] > 0)
+                renderGroups (groups, sizes, sizes[1] > 0 ? 2 : 1, j, count, settings, routing);
 
             j += count;
         }
@@ -223,16 +225,20 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
     display.cpu.exchange (0.9f * display.cpu.load() + 0.1f * load);
 }
 
-void Engine::renderGroup (Voice* const* group, int n, int start, int count, const Settings& settings,
-                          const Routing& routing)
+void Engine::renderGroups (Voice* const* const* groups, const int* sizes, int numGroups, int start, int count,
+                           const Settings& settings, const Routing& routing)
 {
-    auto& pathIn = scratch.pathIn;
-    for (auto& row : pathIn)
-        std::fill_n (row, count * maxLanes, 0.0f);
-    for (auto& fed : scratch.pathFed)
-        std::fill (std::begin (fed), std::end (fed), false);
-    runOperators (group, n, count, settings, routing, pathIn);
-    runPaths (group, n, start, count, settings, routing, pathIn);
+    Scratch* const scratches[2] = { &scratch, &pairScratch };
+    for (int g = 0; g < numGroups; ++g)
+    {
+        for (auto& row : scratches[g]->pathIn)
+            std::fill_n (row, count * maxLanes, 0.0f);
+        for (auto& fed : scratches[g]->pathFed)
+            std::fill (std::begin (fed), std::end (fed), false);
+    }
+    runOperators (groups, sizes, scratches, numGroups, count, settings, routing);
+    for (int g = 0; g < numGroups; ++g)
+        runPaths (groups[g], sizes[g], start, count, settings, routing, *scratches[g]);
 }
 
 bool Engine::masterStage (float* left, float* right, int start, int count, const Settings& settings) noexcept

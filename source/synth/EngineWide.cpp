@@ -45,18 +45,24 @@ ORB_AVX2 __m256i phaseOffset8 (__m256 cycles) noexcept
     return _mm256_slli_epi32 (_mm256_cvttps_epi32 (_mm256_castsi256_ps (scaled)), 1);
 }
 
-/** Each lane's two neighbouring wave samples at its index, for both samples: a gets the first, b the second. */
+/** Each of eight lanes' two neighbouring wave samples at its index: a gets the first, b the second. */
 ORB_AVX2 void samplePairs (const float* const* table, const int32_t* index, __m256& a, __m256& b) noexcept
 {
-    const auto two = [table, index] (int l, int k) noexcept
+    const auto two = [table, index] (int l) noexcept
     {
-        const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (table[l] + index[k * 4 + l]));
-        return _mm_loadh_pi (low, (const __m64*) (table[l + 1] + index[k * 4 + l + 1]));
+        const __m128 low = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (table[l] + index[l]));
+        return _mm_loadh_pi (low, (const __m64*) (table[l + 1] + index[l + 1]));
     };
-    const __m256 first = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (0, 0)), two (0, 1), 1);  // lanes 0 and 1
-    const __m256 second = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (2, 0)), two (2, 1), 1); // lanes 2 and 3
+    const __m256 first = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (0)), two (4), 1);  // lanes 0, 1, 4, 5
+    const __m256 second = _mm256_insertf128_ps (_mm256_castps128_ps256 (two (2)), two (6), 1); // lanes 2, 3, 6, 7
     a = _mm256_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
     b = _mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
+/** Two groups' four lanes side by side. */
+ORB_AVX2 __m256 both (const float* first, const float* second) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (first)), _mm_loadu_ps (second), 1);
 }
 
 /** One step of every lane's envelope, as Envelope::step's decay (with its silence) or release does it. */
@@ -77,8 +83,10 @@ __attribute__ ((target ("avx2"))) void runPairs (WaveLanes& w) noexcept
 {
     const int count = w.count;
     alignas (32) uint32_t phase[8], step2[8];
+    const float* table[8];
     for (int l = 0; l < 4; ++l)
     {
+        table[l] = table[l + 4] = w.table[l];
         phase[l] = w.phase[l];
         phase[l + 4] = w.phase[l] + w.step[l];
         step2[l] = step2[l + 4] = w.step[l] + w.step[l];
@@ -126,7 +134,7 @@ __attribute__ ((target ("avx2"))) void runPairs (WaveLanes& w) noexcept
         alignas (32) int32_t index[8];
         _mm256_store_si256 ((__m256i*) index, _mm256_srli_epi32 (x, 21));
         __m256 a, b;
-        samplePairs (w.table, index, a, b);
+        samplePairs (table, index, a, b);
         const __m256 t = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (x, fracMask)), fracScale);
         const __m256 wave = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
         ph = _mm256_add_epi32 (ph, inc);
@@ -162,6 +170,54 @@ __attribute__ ((target ("avx2"))) void runPairs (WaveLanes& w) noexcept
     }
 }
 
+template <int Mode>
+__attribute__ ((target ("avx2"))) void runSelf (SelfLanes& w) noexcept
+{
+    __m256i ph = _mm256_loadu_si256 ((const __m256i*) w.phase);
+    const __m256i inc = _mm256_loadu_si256 ((const __m256i*) w.step);
+    const __m256 level = _mm256_loadu_ps (w.level), ownStep = _mm256_loadu_ps (w.ownStep);
+    __m256 amp = _mm256_loadu_ps (w.amp), env = _mm256_loadu_ps (w.env), own = _mm256_loadu_ps (w.own),
+           y1 = _mm256_loadu_ps (w.y1), y2 = _mm256_loadu_ps (w.y2);
+    const __m256 sustain = _mm256_set1_ps (w.sustain), decay = _mm256_set1_ps (w.decayCoef),
+                 silence = _mm256_set1_ps (w.silence), release = _mm256_set1_ps (w.releaseCoef),
+                 floor = _mm256_set1_ps (1.0e-4f), one = _mm256_set1_ps (1.0f), ams = _mm256_set1_ps (w.ams),
+                 selfAmount = _mm256_set1_ps (w.selfAmount), fracScale = _mm256_set1_ps (1.0f / 2097152.0f);
+    const __m256i fracMask = _mm256_set1_epi32 (0x1FFFFF);
+
+    for (int i = 0; i < w.count; ++i)
+    {
+        if (Mode != WaveLanes::steady)
+        {
+            own = _mm256_add_ps (own, ownStep);
+            env = envelopeStep<Mode> (env, sustain, decay, silence, release, floor);
+            const __m256 cut = both (w.cut[0] + i * 4, w.cut[1] + i * 4);
+            amp = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, _mm256_mul_ps (ams, cut)), env), own);
+        }
+        const __m256 c = _mm256_add_ps (both (w.pm[0] + i * 4, w.pm[1] + i * 4),
+                                        _mm256_mul_ps (_mm256_add_ps (y1, y2), selfAmount));
+        const __m256i x = _mm256_add_epi32 (ph, phaseOffset8 (c));
+        alignas (32) int32_t index[8];
+        _mm256_store_si256 ((__m256i*) index, _mm256_srli_epi32 (x, 21));
+        __m256 a, b;
+        samplePairs (w.table, index, a, b);
+        const __m256 t = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (x, fracMask)), fracScale);
+        const __m256 wave = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
+        ph = _mm256_add_epi32 (ph, inc);
+
+        const __m256 out = _mm256_mul_ps (_mm256_mul_ps (amp, wave), level);
+        y2 = y1;
+        y1 = out;
+        _mm_storeu_ps (w.out[0] + i * 4, _mm256_castps256_ps128 (out));
+        _mm_storeu_ps (w.out[1] + i * 4, _mm256_extractf128_ps (out, 1));
+    }
+
+    _mm256_storeu_si256 ((__m256i*) w.phase, ph);
+    _mm256_storeu_ps (w.env, env);
+    _mm256_storeu_ps (w.own, own);
+    _mm256_storeu_ps (w.y1, y1);
+    _mm256_storeu_ps (w.y2, y2);
+}
+
 template <bool Mod>
 void runMode (WaveLanes& w) noexcept
 {
@@ -187,9 +243,20 @@ void runWaveWide (WaveLanes& w) noexcept
     else
         runMode<false> (w);
 }
+void runSelfWide (SelfLanes& w) noexcept
+{
+    switch (w.mode)
+    {
+        case WaveLanes::decaying: runSelf<WaveLanes::decaying> (w); break;
+        case WaveLanes::releasing: runSelf<WaveLanes::releasing> (w); break;
+        default: runSelf<WaveLanes::steady> (w); break;
+    }
+}
 #else
 bool wideKernelsAvailable() noexcept { return false; }
 
 void runWaveWide (WaveLanes&) noexcept {}
+
+void runSelfWide (SelfLanes&) noexcept {}
 #endif
 } // namespace Orb
