@@ -1,4 +1,4 @@
-// The engine's AVX2 wave kernel against its four-lane SSE2 kernel, on random voices: the same outputs and
+// The engine's AVX2 wave kernels against its four-lane SSE2 kernel, on random voices: the same outputs and
 // state to the last bit. Reaches into the kernels' own header, as only these tests do.
 #include "synth/EngineKernels.h"
 #include "synth/WaveBank.h"
@@ -115,6 +115,80 @@ TEST (EngineWide, the_avx2_wave_kernel_gives_the_sse2_kernel_s_outputs_and_state
             ASSERT_TRUE (sameBits (a.env[s].level, b.env[s].level) && sameBits (a.ownAmp[s], b.ownAmp[s]))
                 << "round " << round << " lane " << l;
             ASSERT_EQ (a.env[s].stage, b.env[s].stage) << "round " << round;
+        }
+    }
+}
+
+TEST (EngineWide, two_groups_feedback_chains_in_avx2_give_the_sse2_kernel_s_outputs_and_state)
+{
+    if (! Orb::wideKernelsAvailable())
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    juce::Random r (777);
+    std::vector<std::unique_ptr<Orb::Engine::Voice>> store;
+    for (int i = 0; i < 16; ++i)
+        store.push_back (std::make_unique<Orb::Engine::Voice>());
+    Orb::Engine::Voice* four[2][4];
+    Orb::Engine::Voice* wide[2][4];
+    for (int l = 0; l < 4; ++l)
+    {
+        four[0][l] = store[(size_t) l].get();
+        four[1][l] = store[(size_t) l + 4].get();
+        wide[0][l] = store[(size_t) l + 8].get();
+        wide[1][l] = store[(size_t) l + 12].get();
+    }
+    Orb::Engine::Voice* const* const groups[2] = { wide[0], wide[1] };
+
+    alignas (16) float pm[2][Orb::Engine::laneBlock], cut[2][Orb::Engine::laneBlock];
+    alignas (16) float outFour[2][Orb::Engine::laneBlock], outWide[2][Orb::Engine::laneBlock];
+    for (int round = 0; round < 2000; ++round)
+    {
+        const int s = r.nextInt (16), count = 1 + r.nextInt (32);
+        const int amp = r.nextInt (3) == 0 ? Orb::steady : (r.nextBool() ? Orb::decaying : Orb::releasing);
+        const float sustain = amp == Orb::steady ? r.nextFloat() : (r.nextBool() ? 0.0f : r.nextFloat());
+        Orb::EnvCoefs c = Orb::EnvCoefs::make (0.01f, within (r, 0.001f, 2.0f), sustain, within (r, 0.001f, 2.0f), 48000.0);
+        c.silence = sustain <= 0.0f ? Orb::Engine::silentLevel : 0.0f;
+        const Orb::OpShared op { c, r.nextBool() ? 0.0f : r.nextFloat(), within (r, 0.0f, 4.0f), count };
+        bool runs[2][4];
+        const float* any[2];
+        for (int g = 0; g < 2; ++g)
+        {
+            for (auto& run : runs[g])
+                run = r.nextInt (5) != 0;
+            randomVoices (r, four[g], s, amp, c);
+            for (int l = 0; l < 4; ++l)
+                *wide[g][l] = *four[g][l];
+            for (int i = 0; i < count * 4; ++i)
+            {
+                pm[g][i] = r.nextBool() ? 0.0f : randomCycles (r);
+                cut[g][i] = amp == Orb::steady && i >= 4 ? cut[g][i % 4] : r.nextFloat();
+            }
+            std::fill (std::begin (outFour[g]), std::end (outFour[g]), 0.0f);
+            std::fill (std::begin (outWide[g]), std::end (outWide[g]), 0.0f);
+            any[g] = four[g][0]->table[s];
+        }
+
+        for (int g = 0; g < 2; ++g)
+            Orb::runWaveGroup<false> (true, true, amp, four[g], runs[g], s, op, pm[g], cut[g], outFour[g], any[g]);
+        Orb::runSelfWidePair (amp, groups, runs, s, op, pm[0], pm[1], cut[0], cut[1], outWide[0], outWide[1], any);
+
+        for (int g = 0; g < 2; ++g)
+        {
+            for (int l = 0; l < 4; ++l)
+            {
+                if (! runs[g][l])
+                    continue;
+                for (int i = 0; i < count; ++i)
+                    ASSERT_TRUE (sameBits (outFour[g][i * 4 + l], outWide[g][i * 4 + l]))
+                        << "round " << round << " group " << g << " lane " << l << " sample " << i;
+                const auto &a = *four[g][l], &b = *wide[g][l];
+                ASSERT_EQ (a.phase[s], b.phase[s]) << "round " << round;
+                ASSERT_TRUE (sameBits (a.y1[s], b.y1[s]) && sameBits (a.y2[s], b.y2[s]) && sameBits (a.out[s], b.out[s]))
+                    << "round " << round;
+                ASSERT_TRUE (sameBits (a.env[s].level, b.env[s].level) && sameBits (a.ownAmp[s], b.ownAmp[s]))
+                    << "round " << round;
+                ASSERT_EQ (a.env[s].stage, b.env[s].stage) << "round " << round;
+            }
         }
     }
 }
