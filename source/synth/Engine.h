@@ -247,6 +247,7 @@ private:
         int type[numSlots] = {};
         bool ownLfo[numSlots] = {}; // used, with an own LFO that moves something
         bool anyOwnLfo = false;
+        bool pairGroups = false; // two groups of voices through the matrix side by side (for a feedback chain)
         float selfAmount[numSlots] = {};
         float modAmount[numSlots][32] = {};
     };
@@ -277,6 +278,10 @@ private:
     /** The operator matrix of one or two groups, each with its own working buffers. */
     void runOperators (Voice* const* const* groups, const int* sizes, Scratch* const* scratches, int numGroups,
                        int count, const Settings&, const Routing&) noexcept;
+    /** A routing without cycles, operator by operator over the stretch, for numGroups groups side by side. */
+    template <int numGroups>
+    void runAcyclic (Voice* const* const* groups, const int* sizes, Scratch* const* scratches, int count,
+                     int numOrder, const Settings&, const Routing&) noexcept;
     /** A routing with cycles through the four-lane kernel; false when it cannot take the routing. */
     bool runCyclic (Voice* const* group, int n, int count, int numOrder, const Settings&, const Routing&,
                     Scratch&) noexcept;

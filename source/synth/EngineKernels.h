@@ -20,6 +20,13 @@ namespace
 {
 constexpr double phaseScale = 4294967296.0; // one cycle of a 32-bit fixed-point phase
 
+// A kernel whose loop runs markedly faster inlined into the operator loop than called.
+#if defined(__GNUC__) || defined(__clang__)
+ #define ORB_INLINE inline __attribute__ ((always_inline))
+#else
+ #define ORB_INLINE inline
+#endif
+
 /** A phase offset in cycles as a 32-bit fixed-point step (a resolution of 2^-31 cycle); wrapping gives
     x - floor(x) also for negative offsets. The integer part is split off first so that the fraction
     converts within 32 bits: the four-lane kernel does exactly the same steps. */
@@ -529,7 +536,7 @@ inline void runPluckGroup (bool self, bool mod, bool steady, Engine::Voice* cons
 /** Modal operators have sixteen independent resonators each, so they run one voice at a time,
     four modes to a vector register where registers hold four floats (the same lanes as modalStep). */
 template <bool Self, bool Driven>
-void runModal (const Lane& lane, int s, const OpShared& op) noexcept
+ORB_INLINE void runModal (const Lane& lane, int s, const OpShared& op) noexcept
 {
     auto& v = *lane.v;
     auto& m = v.modal[s];

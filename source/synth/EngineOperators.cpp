@@ -501,6 +501,16 @@ void Engine::runOperators (Voice* const* const* groups, const int* sizes, Scratc
     }
 
 
+    if (numGroups == 2)
+        runAcyclic<2> (groups, sizes, scratches, count, numOrder, settings, routing);
+    else
+        runAcyclic<1> (groups, sizes, scratches, count, numOrder, settings, routing);
+}
+
+template <int numGroups>
+void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch* const* scratches, int count,
+                         int numOrder, const Settings& settings, const Routing& routing) noexcept
+{
     // No cycles: each operator runs over the whole stretch after its modulators, for all voices of a group, and
     // the groups side by side. Buffers interleave a group's voices: sample i of lane l at i * maxLanes + l.
     const int block = count * maxLanes;

@@ -81,6 +81,7 @@ void Engine::makePlan (const Settings& settings, const Routing& routing) noexcep
 
     plan.acyclic = true;
     plan.anyOwnLfo = false;
+    plan.pairGroups = false;
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& slot = routing.slots[s];
@@ -94,6 +95,7 @@ void Engine::makePlan (const Settings& settings, const Routing& routing) noexcep
         plan.ownLfo[s] = d.lp > 0.0f || d.la > 0.0f || d.lt > 0.0f;
         plan.anyOwnLfo = plan.anyOwnLfo || plan.ownLfo[s];
         plan.selfAmount[s] = slot.selfLink >= 0 ? settings.link[slot.selfLink & 31] : 0.0f;
+        plan.pairGroups = plan.pairGroups || (wideKernels && slot.selfLink >= 0 && plan.type[s] == Wave);
         for (int j = 0; j < slot.numMods; ++j)
         {
             plan.modAmount[s][j] = settings.link[slot.modLink[j] & 31];
@@ -167,18 +169,19 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
                 ++nonFinite;
             }
 
-            // Groups of four voices in index order, two at a time.
+            // Groups of four voices in index order, two at a time where a feedback chain gains from it.
             Voice* lanes[2][maxLanes];
             Voice* const* const groups[2] = { lanes[0], lanes[1] };
+            const int together = plan.pairGroups ? 2 : 1;
             int sizes[2] = {}, g = 0;
             for (auto& v : voices)
             {
                 if (! v.active)
                     continue;
                 lanes[g][sizes[g]++] = &v;
-                if (sizes[g] == groupSize && ++g == 2)
+                if (sizes[g] == groupSize && ++g == together)
                 {
-                    renderGroups (groups, sizes, 2, j, count, settings, routing);
+                    renderGroups (groups, sizes, together, j, count, settings, routing);
                     sizes[0] = sizes[1] = g = 0;
                 }
             }
