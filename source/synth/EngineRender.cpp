@@ -28,6 +28,12 @@ bool sameBits (float a, float b) noexcept
     return x == y;
 }
 
+/** Whether either LFO of a path moves anything (advancePathLfos passes over those that do not). */
+bool lfosMove (const PathSettings& ps) noexcept
+{
+    return ! (std::fabs (ps.lfo[0].amt) < 1.0e-6f) || ! (std::fabs (ps.lfo[1].amt) < 1.0e-6f);
+}
+
 /** Replaces every sample that is not a finite number with 0; true when there was one. */
 bool silenceNonFinite (float* x, int n) noexcept
 {
@@ -389,13 +395,13 @@ void Engine::control (const Settings& settings, const Routing& routing)
             const bool live = pathLive (routing, v.paths[p], p);
             if (live || (plan.ringLive && p == ringDest))
                 controlPath (settings.path[p], pathCoefs[p], v.paths[p], note, dt, settings.bpm);
-            else
+            else if (lfosMove (settings.path[p]))
                 advancePathLfos (settings.path[p], v.paths[p], dt, settings.bpm);
             ended = ended && (! live || v.paths[p].ampEnv.idle());
         }
         if (plan.ringLive)
             controlPath (settings.ringPath, pathCoefs[ringPath], v.paths[ringPath], note, dt, settings.bpm);
-        else if (plan.ringOn)
+        else if (plan.ringOn && lfosMove (settings.ringPath))
             advancePathLfos (settings.ringPath, v.paths[ringPath], dt, settings.bpm);
 
         morphVoice (v, settings, routing, pathRuns, kx, ky, dt);
