@@ -1,4 +1,5 @@
 #include "synth/Engine.h"
+#include "synth/EngineWide.h"
 
 #include "synth/Vocabulary.h"
 #include "synth/WaveBank.h"
@@ -78,6 +79,7 @@ void Engine::prepare (double newRate, int maxBlock)
     ringSmoothing = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
 
     OpWaveBank::get();
+    wideKernels = wideKernelsAvailable();
 }
 
 void Engine::reset() noexcept

@@ -33,6 +33,9 @@ public:
     /** Voices rendered side by side; their per-sample buffers interleave the voices (sample i of lane l at 4 i + l). */
     static constexpr int maxLanes = 4;
     static constexpr int laneBlock = controlPeriod * maxLanes;
+    /** An operator envelope decaying towards a sustain of 0 is silent below this level (about -100 dB):
+        it holds 0 and the operator does no work until its envelope moves again. */
+    static constexpr float silentLevel = 1.0e-5f;
 
     /** Values for the editor, written by the rendering thread and read without locks. */
     struct Display
@@ -100,7 +103,9 @@ public:
     /** Inputs last used for an operator's costly coefficients; equal inputs give equal coefficients. */
     struct OpCache
     {
-        float pitchExp = 1.0e30f, pitchFactor = 1.0f;
+        float ratioIn = -1.0f, rmulIn = -1.0f, detuneIn = 1.0e30f; // the inputs of `ratio`
+        float ratio = 1.0f;                                        // ratio x rmul x the detune's factor
+        float pitchSemisIn = 1.0e30f, pitchFactor = 1.0f;          // 2^(semitones / 12) of the LFO pitch given
         float tableF = -1.0f;
         int tableWave = -1;
         float toneF = -1.0f, toneExp = 1.0e30f, toneC2 = -1.0f;
@@ -151,6 +156,12 @@ public:
         OpCache cache[numSlots];
         int keyNote = -1000;
         float keyBend = 0.0f;
+        float lfoPitchIn = 1.0e30f, lfoPitchFactor = 1.0f; // 2^(mlfoPitch / 12) of the mlfoPitch given
+        float pitchHz = 440.0f;                            // freqHz at the matrix LFO's pitch, this tick
+        bool ownAtRest = false;                            // no own LFO moves, and their values say so
+        float weightsXIn = -1.0f, weightsYIn = -1.0f, weightsScanIn = -1.0f; // the inputs of weightsTarget
+        int weightsModeIn = -1;
+        float weightsTarget[numPaths] = {};
     };
 
     Engine();
@@ -224,6 +235,7 @@ private:
         alignas (16) float ringTapIn[maxLanes][controlPeriod];
         alignas (16) float ringTapPost[maxLanes][controlPeriod];
         alignas (16) float junk[controlPeriod];
+        bool pathFed[numPaths][maxLanes]; // something added to the lane's path input this stretch
     };
 
     /** What one render call needs from the snapshot and routing, worked out once per call. */
@@ -234,6 +246,8 @@ private:
         bool acyclic = true;
         int type[numSlots] = {};
         bool ownLfo[numSlots] = {}; // used, with an own LFO that moves something
+        bool anyOwnLfo = false;
+        bool pairGroups = false; // two groups of voices through the matrix side by side (for a feedback chain)
         float selfAmount[numSlots] = {};
         float modAmount[numSlots][32] = {};
     };
@@ -251,7 +265,8 @@ private:
     void makePlan (const Settings&, const Routing&) noexcept;
     void control (const Settings&, const Routing&);
     void publish (const Settings&, bool pathRuns, float kx, float ky);
-    void renderGroup (Voice* const* group, int n, int start, int count, const Settings&, const Routing&);
+    void renderGroups (Voice* const* const* groups, const int* sizes, int numGroups, int start, int count,
+                       const Settings&, const Routing&);
     /** True when a sample that was not a finite number had to be silenced. */
     bool masterStage (float* left, float* right, int start, int count, const Settings&) noexcept;
 
@@ -260,16 +275,39 @@ private:
     void advanceOwnLfos (Voice&, const Settings&, const Routing&, float dt) noexcept;
     void updateTables (Voice&, const Settings&, const Routing&) noexcept;
     float tickOperator (Voice&, int slot, int type, float pm, float fb, float amp) noexcept;
-    void runOperators (Voice* const* group, int n, int count, const Settings&, const Routing&, PathInputs& pathIn) noexcept;
+    /** The operator matrix of one or two groups, each with its own working buffers. */
+    void runOperators (Voice* const* const* groups, const int* sizes, Scratch* const* scratches, int numGroups,
+                       int count, const Settings&, const Routing&) noexcept;
+    /** A routing without cycles, operator by operator over the stretch, for numGroups groups side by side. */
+    template <int numGroups>
+    void runAcyclic (Voice* const* const* groups, const int* sizes, Scratch* const* scratches, int count,
+                     int numOrder, const Settings&, const Routing&) noexcept;
     /** A routing with cycles through the four-lane kernel; false when it cannot take the routing. */
     bool runCyclic (Voice* const* group, int n, int count, int numOrder, const Settings&, const Routing&,
-                    PathInputs& pathIn) noexcept;
+                    Scratch&) noexcept;
+    /** One sample at a time through the whole matrix, in the routing's order. */
+    void runLiteral (Voice* const* group, int n, int count, int numOrder, const Settings&, const Routing&,
+                     Scratch&) noexcept;
+
+    /** What a path's LFOs do to it this tick. */
+    struct PathMods
+    {
+        float cutoff = 0.0f, resonance = 0.0f, levelFactor = 1.0f, pan = 0.0f;
+    };
+
+    /** Whether a path of a voice runs: something feeds it, or its filters still hold a tail. A path that does
+        not run holds its envelopes and filters and gives nothing; only its LFOs move on. */
+    static bool pathLive (const Routing& routing, const PathState& p, int k) noexcept
+    {
+        return routing.outUsed[(size_t) k] || ! p.quiet;
+    }
 
     // Output paths and ring modulator (EnginePaths.cpp)
+    PathMods advancePathLfos (const PathSettings&, PathState&, float dt, double bpm) noexcept;
     void controlPath (const PathSettings&, const PathCoefs&, PathState&, float note, float dt, double bpm) noexcept;
     float tickPath (const PathSettings&, const PathCoefs&, PathState&, float input) noexcept;
     void runPaths (Voice* const* group, int n, int start, int count, const Settings&, const Routing&,
-                   const PathInputs& pathIn) noexcept;
+                   const Scratch& fed) noexcept;
 
     // Morph (EngineMorph.cpp)
     void morphVoice (Voice&, const Settings&, const Routing&, bool pathRuns, float kx, float ky, float dt) noexcept;
@@ -298,8 +336,9 @@ private:
     float ringWet[controlPeriod] = {}, ringDry[controlPeriod] = {}, ringOver[controlPeriod] = {};
     Plan plan;
     bool rendering = false; // the plan holds for the settings and routing in use
-    Scratch scratch;
+    Scratch scratch, pairScratch; // the second for a second group rendered side by side
     bool shortcuts = true;
+    bool wideKernels = false; // the processor runs the AVX2 kernels
     uint32_t nonFinite = 0;
 };
 } // namespace Orb

@@ -74,7 +74,7 @@ struct CycleWave
     __m128 y1, y2, own, ownStep, level, gain, envLevel, amp, held, runs;
     Svf4 filter;
     // The operator's constants, ready for the lanes.
-    __m128 amount[Routing::maxMods], selfAmount, ams, sustain, decayCoef, releaseCoef, attackInc;
+    __m128 amount[Routing::maxMods], selfAmount, ams, sustain, decayCoef, releaseCoef, attackInc, silence;
     const float* src[Routing::maxMods]; // the modulators' outputs
     float* path;                        // the path input, null for none
     int numMods;
@@ -169,6 +169,7 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
         c.ams = _mm_set1_ps (op.ams);
         c.sustain = _mm_set1_ps (op.env.sustain);
         c.decayCoef = _mm_set1_ps (op.env.decayCoef);
+        c.silence = _mm_set1_ps (op.env.silence);
         c.releaseCoef = _mm_set1_ps (op.env.releaseCoef);
         c.attackInc = _mm_set1_ps (op.env.attackInc);
         c.path = op.path >= 0 ? pathIn[op.path] : nullptr;
@@ -177,8 +178,6 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
     }
 
     const __m128 one = _mm_set1_ps (1.0f), floor = _mm_set1_ps (1.0e-4f);
-    const __m128 whole = _mm_set1_ps (8388608.0f), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
-    const __m128i times31 = _mm_set1_epi32 (31 << 23);
     const __m128 fracScale = _mm_set1_ps (1.0f / 2097152.0f);
     const __m128i fracMask = _mm_set1_epi32 (0x1FFFFF);
     const __m128i attackStage = _mm_set1_epi32 (Envelope::Attack), decayStage = _mm_set1_epi32 (Envelope::Decay),
@@ -226,7 +225,8 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
                 if (c.ampMode == 1)
                 {
                     const __m128 sustain = c.sustain;
-                    c.envLevel = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    const __m128 decay = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    c.envLevel = _mm_andnot_ps (_mm_cmplt_ps (decay, c.silence), decay);
                 }
                 else if (c.ampMode == 2)
                 {
@@ -241,7 +241,8 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
                     const __m128 attackDone = _mm_cmpge_ps (attack, one);
                     const __m128 attackLevel = _mm_or_ps (_mm_and_ps (attackDone, one), _mm_andnot_ps (attackDone, attack));
                     const __m128 sustain = c.sustain;
-                    const __m128 decay = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    const __m128 decayed = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (x, sustain), c.decayCoef));
+                    const __m128 decay = _mm_andnot_ps (_mm_cmplt_ps (decayed, c.silence), decayed);
                     const __m128 release = _mm_mul_ps (x, c.releaseCoef);
                     const __m128 releaseDone = _mm_cmplt_ps (release, floor);
                     const __m128 releaseLevel = _mm_andnot_ps (releaseDone, release);
@@ -263,26 +264,15 @@ inline void runCycle (Engine::Voice* const* voices, int n, int count, const Cycl
             __m128i x = c.phase;
             if (c.numMods > 0 || c.self)
             {
-                // phaseOffset's steps, shortened where the result is the same: the sign of a zero sum does
-                // not matter; beyond 2^23 (and NaN, which the clamp takes to -1e9) the fraction is 0; and
-                // the fraction (below 1) is scaled by 2^31 in its exponent (a subnormal one gives 0 either way).
                 __m128 pm = c.self ? _mm_mul_ps (_mm_add_ps (c.y1, c.y2), c.selfAmount) : _mm_setzero_ps();
                 if (c.numMods > 0)
                 {
                     __m128 sum = _mm_mul_ps (c.amount[0], _mm_load_ps (c.src[0]));
                     for (int j = 1; j < c.numMods; ++j)
                         sum = _mm_add_ps (sum, _mm_mul_ps (c.amount[j], _mm_load_ps (c.src[j])));
-                    pm = c.self ? _mm_add_ps (sum, pm) : sum;
+                    pm = c.self ? _mm_add_ps (sum, pm) : sum; // (the sign of a zero sum does not matter)
                 }
-                const __m128 size = _mm_and_ps (pm, magnitude);
-                __m128 fraction = pm; // below 1 in every lane (the usual case), the whole part is 0
-                if (_mm_movemask_ps (_mm_cmplt_ps (size, one)) != 15)
-                {
-                    const __m128 small = _mm_cmplt_ps (size, whole);
-                    fraction = _mm_and_ps (small, _mm_sub_ps (pm, _mm_cvtepi32_ps (_mm_cvttps_epi32 (pm))));
-                }
-                const __m128i scaled = _mm_add_epi32 (_mm_castps_si128 (fraction), times31);
-                x = _mm_add_epi32 (x, _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_castsi128_ps (scaled)), 1));
+                x = _mm_add_epi32 (x, phaseOffset4 (pm));
             }
             alignas (16) int32_t index[N];
             _mm_store_si128 ((__m128i*) index, _mm_srli_epi32 (x, 21));

@@ -11,6 +11,9 @@ struct EnvCoefs
     float decayCoef = 0.0f;
     float sustain = 1.0f;
     float releaseCoef = 0.0f;
+    /** A decay that falls below this level holds 0 from there on, as silent (0: never). Only operator
+        envelopes decaying towards a sustain of 0 set it: the path kernels do not look at it. */
+    float silence = 0.0f;
 
     /** From times in seconds, at `rate` updates per second. */
     static EnvCoefs make (float attack, float decay, float sustain, float release, double rate) noexcept
@@ -51,23 +54,11 @@ struct Envelope
         return stage == Idle || (stage == Decay && c.sustain + (level - c.sustain) * c.decayCoef == level);
     }
 
-    /** Steps n times. */
-    void advance (const EnvCoefs& coefs, int n) noexcept
+    /** Steps n times (a settled envelope no more: its steps change nothing). */
+    void advance (const EnvCoefs& c, int n) noexcept
     {
-        const EnvCoefs c = coefs;
-        Envelope e = *this;
-        int i = 0;
-        for (; i < n && e.stage != Decay && e.stage != Idle; ++i)
-            e.step (c);
-        if (e.stage == Decay && ! e.settled (c))
-        {
-            // A step from the fixed point gives it again, so the decay steps need no test.
-            float x = e.level;
-            for (; i < n; ++i)
-                x = c.sustain + (x - c.sustain) * c.decayCoef;
-            e.level = x;
-        }
-        *this = e;
+        for (int i = 0; i < n && ! settled (c); ++i)
+            step (c);
     }
 
     float step (const EnvCoefs& c) noexcept
@@ -84,6 +75,8 @@ struct Envelope
                 break;
             case Decay:
                 level = c.sustain + (level - c.sustain) * c.decayCoef;
+                if (level < c.silence)
+                    level = 0.0f;
                 break;
             case Release:
                 level *= c.releaseCoef;

@@ -12,12 +12,20 @@
 #include <cstdint>
 
 #include "synth/EngineSimd.h"
+#include "synth/EngineWide.h"
 
 namespace Orb
 {
 namespace
 {
 constexpr double phaseScale = 4294967296.0; // one cycle of a 32-bit fixed-point phase
+
+// A kernel whose loop runs markedly faster inlined into the operator loop than called.
+#if defined(__GNUC__) || defined(__clang__)
+ #define ORB_INLINE inline __attribute__ ((always_inline))
+#else
+ #define ORB_INLINE inline
+#endif
 
 /** A phase offset in cycles as a 32-bit fixed-point step (a resolution of 2^-31 cycle); wrapping gives
     x - floor(x) also for negative offsets. The integer part is split off first so that the fraction
@@ -307,6 +315,23 @@ void runPluck (const Lane* lanes, int s, const OpShared& op, int stringLen, int 
 }
 
 #if ORB_ENGINE_SSE2
+/** phaseOffset in four lanes, shortened where the result is the same: below 1 in size (the usual case) the
+    whole part is 0 and the clamp changes nothing; beyond 2^23 (and NaN, which the clamp takes to -1e9) the
+    fraction is 0; and the fraction (below 1) is scaled by 2^31 in its exponent (a subnormal one gives 0 either way). */
+inline __m128i phaseOffset4 (__m128 cycles) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f), whole = _mm_set1_ps (8388608.0f);
+    const __m128 size = _mm_and_ps (cycles, _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF)));
+    __m128 fraction = cycles;
+    if (_mm_movemask_ps (_mm_cmplt_ps (size, one)) != 15)
+    {
+        const __m128 small = _mm_cmplt_ps (size, whole);
+        fraction = _mm_and_ps (small, _mm_sub_ps (cycles, _mm_cvtepi32_ps (_mm_cvttps_epi32 (cycles))));
+    }
+    const __m128i scaled = _mm_add_epi32 (_mm_castps_si128 (fraction), _mm_set1_epi32 (31 << 23));
+    return _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_castsi128_ps (scaled)), 1);
+}
+
 /** Four taps of a lane's string, for a Lagrange read at base b: b + 1, b, b - 1, b - 2. */
 inline void stringTaps (const float* buf, int b, int mask, float* t) noexcept
 {
@@ -511,7 +536,7 @@ inline void runPluckGroup (bool self, bool mod, bool steady, Engine::Voice* cons
 /** Modal operators have sixteen independent resonators each, so they run one voice at a time,
     four modes to a vector register where registers hold four floats (the same lanes as modalStep). */
 template <bool Self, bool Driven>
-void runModal (const Lane& lane, int s, const OpShared& op) noexcept
+ORB_INLINE void runModal (const Lane& lane, int s, const OpShared& op) noexcept
 {
     auto& v = *lane.v;
     auto& m = v.modal[s];
@@ -679,10 +704,9 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
         levels[l] = env[l].level;
     __m128 envLevel = _mm_load_ps (levels), ownAmp = _mm_load_ps (own);
     const __m128 ownInc = _mm_load_ps (ownStep), sustain = _mm_set1_ps (ec.sustain), decay = _mm_set1_ps (ec.decayCoef);
-    const __m128 release = _mm_set1_ps (ec.releaseCoef), floor = _mm_set1_ps (1.0e-4f);
+    const __m128 release = _mm_set1_ps (ec.releaseCoef), floor = _mm_set1_ps (1.0e-4f), silence = _mm_set1_ps (ec.silence);
     const __m128 one = _mm_set1_ps (1.0f), amsV = _mm_set1_ps (ams);
     const __m128 selfAmount = _mm_set1_ps (op.selfAmount * 0.25f);
-    const __m128 lo = _mm_set1_ps (-1.0e9f), hi = _mm_set1_ps (1.0e9f), scale31 = _mm_set1_ps (2147483648.0f);
     const __m128 fracScale = _mm_set1_ps (1.0f / 2097152.0f);
     const __m128i fracMask = _mm_set1_epi32 (0x1FFFFF);
     alignas (16) float ampa[N];
@@ -704,6 +728,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
         {
             ownAmp = _mm_add_ps (ownAmp, ownInc);
             envLevel = _mm_add_ps (sustain, _mm_mul_ps (_mm_sub_ps (envLevel, sustain), decay));
+            envLevel = _mm_andnot_ps (_mm_cmplt_ps (envLevel, silence), envLevel);
             amp = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (one, _mm_mul_ps (amsV, _mm_load_ps (cutIn + i * N))), envLevel), ownAmp);
         }
         else if (Amp == releasing)
@@ -721,9 +746,7 @@ void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const Op
             __m128 c = _mm_load_ps (pmIn + i * N);
             if (Self)
                 c = _mm_add_ps (c, _mm_mul_ps (_mm_add_ps (y1, y2), selfAmount));
-            c = _mm_min_ps (_mm_max_ps (c, lo), hi);
-            const __m128 fraction = _mm_sub_ps (c, _mm_cvtepi32_ps (_mm_cvttps_epi32 (c)));
-            x = _mm_add_epi32 (x, _mm_slli_epi32 (_mm_cvttps_epi32 (_mm_mul_ps (fraction, scale31)), 1));
+            x = _mm_add_epi32 (x, phaseOffset4 (c));
         }
         _mm_store_si128 ((__m128i*) index, _mm_srli_epi32 (x, 21));
         const __m128 t = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (x, fracMask)), fracScale);
@@ -816,6 +839,126 @@ void runWaveGroup (bool self, bool mod, int amp, Engine::Voice* const* voices, c
 }
 #endif
 
+/** runWaveSse for a wave operator without self-feedback or filter whose lanes' amplitudes do not move lane by
+    lane, through the wide kernel: the same outputs and state. */
+inline void runWaveWideGroup (bool mod, int amp, Engine::Voice* const* voices, const bool* runs, int s,
+                              const OpShared& op, const float* pm, const float* cut, float* out,
+                              const float* anyTable) noexcept
+{
+    WaveLanes w;
+    float y1[4] = {};
+    for (int l = 0; l < 4; ++l)
+    {
+        if (! runs[l])
+        {
+            w.table[l] = anyTable; // the rest 0: a lane that computes zeros
+            continue;
+        }
+        const auto& v = *voices[l];
+        w.table[l] = v.table[s];
+        w.phase[l] = (uint32_t) (v.phase[s] * phaseScale);
+        w.step[l] = v.phaseStep[s];
+        w.level[l] = v.level[s];
+        w.amp[l] = (1.0f - op.ams * cut[l]) * v.env[s].level * v.ownAmp[s];
+        w.env[l] = v.env[s].level;
+        w.own[l] = v.ownAmp[s];
+        w.ownStep[l] = v.ownAmpStep[s];
+        y1[l] = v.y1[s];
+    }
+    w.sustain = op.env.sustain;
+    w.decayCoef = op.env.decayCoef;
+    w.releaseCoef = op.env.releaseCoef;
+    w.silence = op.env.silence;
+    w.ams = op.ams;
+    w.pm = mod ? pm : nullptr;
+    w.cut = cut;
+    w.out = out;
+    w.count = op.count;
+    w.mode = amp == decaying ? WaveLanes::decaying : (amp == releasing ? WaveLanes::releasing : WaveLanes::steady);
+    runWaveWide (w);
+
+    const int count = op.count;
+    for (int l = 0; l < 4; ++l)
+    {
+        if (! runs[l])
+            continue;
+        auto& v = *voices[l];
+        v.phase[s] = (double) (uint32_t) (w.phase[l] + w.step[l] * (uint32_t) count) / phaseScale;
+        v.y2[s] = count >= 2 ? out[(count - 2) * 4 + l] : y1[l];
+        v.y1[s] = v.out[s] = out[(count - 1) * 4 + l];
+        if (amp != steady)
+        {
+            v.ownAmp[s] = w.own[l];
+            v.env[s].level = w.env[l];
+            if (amp == releasing && w.env[l] == 0.0f)
+                v.env[s].stage = Envelope::Idle;
+        }
+    }
+}
+
+/** runWaveSse for a feedback wave operator without filter in two full groups at once, through the wide kernel:
+    the same outputs and state as two runs of it. */
+inline void runSelfWidePair (int amp, Engine::Voice* const* const* groups, const bool (*runs)[4], int s,
+                             const OpShared& op, const float* pm0, const float* pm1, const float* cut0,
+                             const float* cut1, float* out0, float* out1, const float* const* anyTable) noexcept
+{
+    SelfLanes w;
+    for (int j = 0; j < 8; ++j)
+    {
+        const int g = j / 4, l = j % 4;
+        if (! runs[g][l])
+        {
+            w.table[j] = anyTable[g]; // the rest 0: a lane that computes zeros
+            continue;
+        }
+        const auto& v = *groups[g][l];
+        const float* const cut = g == 0 ? cut0 : cut1;
+        w.table[j] = v.table[s];
+        w.phase[j] = (uint32_t) (v.phase[s] * phaseScale);
+        w.step[j] = v.phaseStep[s];
+        w.level[j] = v.level[s];
+        w.amp[j] = (1.0f - op.ams * cut[l]) * v.env[s].level * v.ownAmp[s];
+        w.env[j] = v.env[s].level;
+        w.own[j] = v.ownAmp[s];
+        w.ownStep[j] = v.ownAmpStep[s];
+        w.y1[j] = v.y1[s];
+        w.y2[j] = v.y2[s];
+    }
+    w.sustain = op.env.sustain;
+    w.decayCoef = op.env.decayCoef;
+    w.releaseCoef = op.env.releaseCoef;
+    w.silence = op.env.silence;
+    w.ams = op.ams;
+    w.selfAmount = op.selfAmount * 0.25f;
+    w.pm[0] = pm0;
+    w.pm[1] = pm1;
+    w.cut[0] = cut0;
+    w.cut[1] = cut1;
+    w.out[0] = out0;
+    w.out[1] = out1;
+    w.count = op.count;
+    w.mode = amp == decaying ? WaveLanes::decaying : (amp == releasing ? WaveLanes::releasing : WaveLanes::steady);
+    runSelfWide (w);
+
+    for (int j = 0; j < 8; ++j)
+    {
+        const int g = j / 4, l = j % 4;
+        if (! runs[g][l])
+            continue;
+        auto& v = *groups[g][l];
+        v.phase[s] = (double) w.phase[j] / phaseScale;
+        v.out[s] = v.y1[s] = w.y1[j];
+        v.y2[s] = w.y2[j];
+        if (amp != steady)
+        {
+            v.ownAmp[s] = w.own[j];
+            v.env[s].level = w.env[j];
+            if (amp == releasing && w.env[j] == 0.0f)
+                v.env[s].stage = Envelope::Idle;
+        }
+    }
+}
+
 template <int N, bool Filter>
 void runWaveOf (bool self, bool mod, bool steady, const Lane* lanes, int s, const OpShared& op) noexcept
 {
@@ -851,12 +994,26 @@ void runLanes (int type, bool self, bool mod, bool steady, const Lane* lanes, in
     }
 }
 
-/** True when the operator's envelope has ended and nothing of it can still be heard or modulate. */
-bool silentOperator (const Engine::Voice& v, int s, int type) noexcept
+/** True when nothing of the operator can be heard or modulate: its envelope holds 0 (ended, or silent in a
+    decay towards 0) and its outputs are 0. Only a wave operator is silent before its envelope has ended:
+    the other types' state moves on without amplitude. */
+inline bool silentOperator (const Engine::Voice& v, int s, int type, const EnvCoefs& c) noexcept
 {
-    if (! v.env[s].idle() || v.env[s].level != 0.0f || v.out[s] != 0.0f || v.y1[s] != 0.0f || v.y2[s] != 0.0f)
+    const auto& e = v.env[s];
+    if (e.level != 0.0f || ! e.settled (c) || v.out[s] != 0.0f || v.y1[s] != 0.0f || v.y2[s] != 0.0f)
         return false;
+    if (! e.idle())
+        return type == Wave;
     return type != Pluck || (v.pluckFilter[s].ic1 == 0.0f && v.pluckFilter[s].ic2 == 0.0f);
+}
+
+/** A silent operator does no work, but a wave operator's phase moves on as if it had run count samples. */
+inline void skipSilent (Engine::Voice& v, int s, int type, int count) noexcept
+{
+    if (type != Wave && type != WaveFilter)
+        return;
+    const uint32_t ph = (uint32_t) (v.phase[s] * phaseScale);
+    v.phase[s] = (double) (uint32_t) (ph + v.phaseStep[s] * (uint32_t) count) / phaseScale;
 }
 } // namespace
 } // namespace Orb

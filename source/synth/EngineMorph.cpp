@@ -143,9 +143,16 @@ void Engine::morphVoice (Voice& v, const Settings& settings, const Routing& rout
     v.morphX = qx;
     v.morphY = qy;
 
-    float target[numPaths];
-    weightsFor (qx, qy, morph, target);
+    if (! shortcuts || qx != v.weightsXIn || qy != v.weightsYIn || morph.mode != v.weightsModeIn
+        || morph.scan != v.weightsScanIn)
+    {
+        v.weightsXIn = qx;
+        v.weightsYIn = qy;
+        v.weightsModeIn = morph.mode;
+        v.weightsScanIn = morph.scan;
+        weightsFor (qx, qy, morph, v.weightsTarget);
+    }
     for (int k = 0; k < numPaths; ++k)
-        v.weights[k] += (target[k] - v.weights[k]) * 0.35f;
+        v.weights[k] += (v.weightsTarget[k] - v.weights[k]) * 0.35f;
 }
 } // namespace Orb

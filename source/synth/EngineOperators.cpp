@@ -51,6 +51,42 @@ void holdLanes (float* mod, Engine::Voice* const* group, int n, const bool* runs
             for (int i = 0; i < count; ++i)
                 mod[i * lanes + l] = held[l];
 }
+
+/** Each lane's matrix-LFO amp cut for the stretch, moving for a first stretch, then holding (the padding lanes hold 0). */
+void computeCut (Engine::Voice* const* group, int n, int count, float* cut) noexcept
+{
+    constexpr int maxLanes = Engine::maxLanes;
+    float heldCut[maxLanes] = {};
+    int moved[maxLanes] = {};
+    int allMoved = 0;
+    for (int l = 0; l < n; ++l)
+    {
+        auto& v = *group[l];
+        float ampCut = v.ampCut, step = v.ampCutStep;
+        const float target = v.ampCutTarget;
+        int i = 0;
+        for (; i < count && step != 0.0f; ++i)
+        {
+            ampCut += step;
+            if ((step > 0.0f && ampCut >= target) || (step < 0.0f && ampCut <= target))
+            {
+                ampCut = target;
+                step = 0.0f;
+            }
+            cut[i * maxLanes + l] = ampCut;
+        }
+        v.ampCut = ampCut;
+        v.ampCutStep = step;
+        heldCut[l] = ampCut;
+        moved[l] = i;
+        allMoved = std::max (allMoved, i);
+    }
+    for (int l = 0; l < maxLanes; ++l)
+        for (int i = moved[l]; i < allMoved; ++i)
+            cut[i * maxLanes + l] = heldCut[l];
+    fillLanes (cut + allMoved * maxLanes, heldCut, count - allMoved);
+
+}
 } // namespace
 
 void Engine::advanceLfo (Voice& v, const Settings& settings, float dt) noexcept
@@ -87,6 +123,9 @@ void Engine::advanceLfo (Voice& v, const Settings& settings, float dt) noexcept
 void Engine::advanceOwnLfos (Voice& v, const Settings& settings, const Routing& routing, float dt) noexcept
 {
     v.ownTime += dt;
+    if (shortcuts && rendering && ! plan.anyOwnLfo && v.ownAtRest)
+        return;
+    bool atRest = true;
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& slot = routing.slots[s];
@@ -99,6 +138,7 @@ void Engine::advanceOwnLfos (Voice& v, const Settings& settings, const Routing& 
             v.ownAmpStep[s] = 0.0f;
             continue;
         }
+        atRest = false;
 
         v.ownPhase[s] += lfoRate (d.lsync, d.lr, d.lbeats, settings.bpm) * dt;
         if (v.ownPhase[s] >= 1.0f)
@@ -120,6 +160,7 @@ void Engine::advanceOwnLfos (Voice& v, const Settings& settings, const Routing& 
             v.ownAmpStep[s] = (target - v.ownAmp[s]) / (float) controlPeriod;
         }
     }
+    v.ownAtRest = atRest;
 }
 
 void Engine::updateTables (Voice& v, const Settings& settings, const Routing& routing) noexcept
@@ -127,6 +168,14 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
     const auto& bank = OpWaveBank::get();
     const float sr = (float) sampleRate;
     const bool cached = shortcuts;
+
+    // The matrix LFO's pitch once for the voice; each operator multiplies in its own constant ratio.
+    if (! cached || v.mlfoPitch != v.lfoPitchIn)
+    {
+        v.lfoPitchIn = v.mlfoPitch;
+        v.lfoPitchFactor = std::exp2 (v.mlfoPitch / 12.0f);
+    }
+    v.pitchHz = v.freqHz * v.lfoPitchFactor;
 
     for (int s = 0; s < numSlots; ++s)
     {
@@ -142,13 +191,33 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
         const auto& in = settings.inst[s];
         auto& c = v.cache[s];
 
-        const float pitchExp = ((v.mlfoPitch * d.pms + d.lp * v.ownValue[s]) * 100.0f + in.detune) / 1200.0f;
-        if (! cached || pitchExp != c.pitchExp)
+        if (! cached || d.ratio != c.ratioIn || in.rmul != c.rmulIn || in.detune != c.detuneIn)
         {
-            c.pitchExp = pitchExp;
-            c.pitchFactor = std::exp2 (pitchExp);
+            c.ratioIn = d.ratio;
+            c.rmulIn = in.rmul;
+            c.detuneIn = in.detune;
+            c.ratio = d.ratio * in.rmul * std::exp2 (in.detune / 1200.0f);
         }
-        const float f = v.freqHz * d.ratio * in.rmul * c.pitchFactor;
+        const float ownSemis = d.lp * v.ownValue[s];
+        float f;
+        if (ownSemis == 0.0f && (d.pms == 1.0f || v.mlfoPitch == 0.0f))
+        {
+            f = v.pitchHz * c.ratio;
+        }
+        else if (ownSemis == 0.0f && d.pms == 0.0f)
+        {
+            f = v.freqHz * c.ratio;
+        }
+        else
+        {
+            const float semis = v.mlfoPitch * d.pms + ownSemis;
+            if (! cached || semis != c.pitchSemisIn)
+            {
+                c.pitchSemisIn = semis;
+                c.pitchFactor = std::exp2 (semis / 12.0f);
+            }
+            f = v.freqHz * c.ratio * c.pitchFactor;
+        }
         const int wave = juce::jlimit (0, OpWaveBank::numWaves - 1, d.wave);
         if (! cached || f != c.tableF || wave != c.tableWave || v.table[s] == nullptr)
         {
@@ -294,7 +363,7 @@ float Engine::tickOperator (Voice& v, int s, int type, float pm, float fb, float
 }
 
 bool Engine::runCyclic (Voice* const* group, int n, int count, int numOrder, const Settings& settings,
-                        const Routing& routing, PathInputs& pathIn) noexcept
+                        const Routing& routing, Scratch& sc) noexcept
 {
 #if ORB_ENGINE_SSE2
     CycleOp ops[numSlots];
@@ -314,8 +383,10 @@ bool Engine::runCyclic (Voice* const* group, int n, int count, int numOrder, con
         bool any = false;
         for (int l = 0; l < n; ++l)
         {
-            const auto& v = *group[l];
-            op.runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, op.type);
+            auto& v = *group[l];
+            op.runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, op.type, opEnv[s]);
+            if (v.table[s] != nullptr && ! op.runs[l])
+                skipSilent (v, s, op.type, count);
             any = any || op.runs[l];
         }
         for (int l = n; l < maxLanes; ++l)
@@ -342,108 +413,134 @@ bool Engine::runCyclic (Voice* const* group, int n, int count, int numOrder, con
         for (int s = 0; s < numSlots; ++s)
             outs[s][l] = group[l]->out[s];
 
-    runCycle (group, n, count, ops, numOps, scratch.cut, pathIn, outs, stringLen, stringMask);
+    runCycle (group, n, count, ops, numOps, sc.cut, sc.pathIn, outs, stringLen, stringMask);
+    for (int k = 0; k < numOps; ++k)
+        if (ops[k].path >= 0)
+            for (int l = 0; l < maxLanes; ++l)
+                sc.pathFed[ops[k].path][l] = sc.pathFed[ops[k].path][l] || ops[k].runs[l];
 
     for (int l = 0; l < n; ++l)
         for (int s = 0; s < numSlots; ++s)
             group[l]->out[s] = outs[s][l];
     return true;
 #else
-    juce::ignoreUnused (group, n, count, numOrder, settings, routing, pathIn);
+    juce::ignoreUnused (group, n, count, numOrder, settings, routing, sc);
     return false;
 #endif
 }
 
-void Engine::runOperators (Voice* const* group, int n, int count, const Settings& settings, const Routing& routing,
-                           PathInputs& pathIn) noexcept
+void Engine::runLiteral (Voice* const* group, int n, int count, int numOrder, const Settings& settings,
+                         const Routing& routing, Scratch& sc) noexcept
 {
-    float* const cut = scratch.cut;
-    // Each lane's cut moves for a first stretch, then holds (the padding lanes hold 0).
-    float heldCut[maxLanes] = {};
-    int moved[maxLanes] = {};
-    int allMoved = 0;
+    float* const cut = sc.cut;
+    auto& pathIn = sc.pathIn;
+    // One sample at a time through the whole matrix: a modulator later in the order gives its previous sample.
+    for (auto& fed : sc.pathFed)
+        std::fill (std::begin (fed), std::end (fed), true);
     for (int l = 0; l < n; ++l)
     {
         auto& v = *group[l];
-        float ampCut = v.ampCut, step = v.ampCutStep;
-        const float target = v.ampCutTarget;
-        int i = 0;
-        for (; i < count && step != 0.0f; ++i)
+        for (int i = 0; i < count; ++i)
         {
-            ampCut += step;
-            if ((step > 0.0f && ampCut >= target) || (step < 0.0f && ampCut <= target))
+            for (int k = 0; k < numOrder; ++k)
             {
-                ampCut = target;
-                step = 0.0f;
+                const int s = routing.order[(size_t) k] & 15;
+                if (v.table[s] == nullptr)
+                    continue;
+                const int type = plan.type[s];
+                if (shortcuts && silentOperator (v, s, type, opEnv[s]))
+                {
+                    skipSilent (v, s, type, 1);
+                    continue;
+                }
+                const auto& slot = routing.slots[(size_t) s];
+                const auto& d = settings.def[(size_t) (slot.def & 7)];
+
+                v.ownAmp[s] += v.ownAmpStep[s];
+                const float e = v.env[s].step (opEnv[s]);
+                const float amp = (1.0f - d.ams * cut[i * maxLanes + l]) * e * v.ownAmp[s];
+                float pm = 0.0f;
+                for (int j = 0; j < slot.numMods; ++j)
+                    pm += plan.modAmount[s][j] * v.out[slot.modSrc[(size_t) j] & 15];
+                const float fb = slot.selfLink >= 0 ? (v.y1[s] + v.y2[s]) * (plan.selfAmount[s] * 0.25f) : 0.0f;
+
+                const float out = tickOperator (v, s, type, pm, fb, amp);
+                const float mod = type == Pluck ? v.pluckFilter[s].low : out;
+                v.out[s] = mod;
+                v.y2[s] = v.y1[s];
+                v.y1[s] = mod;
+                if (slot.out >= 0)
+                    pathIn[slot.out & 3][i * maxLanes + l] += out;
             }
-            cut[i * maxLanes + l] = ampCut;
         }
-        v.ampCut = ampCut;
-        v.ampCutStep = step;
-        heldCut[l] = ampCut;
-        moved[l] = i;
-        allMoved = std::max (allMoved, i);
     }
-    for (int l = 0; l < maxLanes; ++l)
-        for (int i = moved[l]; i < allMoved; ++i)
-            cut[i * maxLanes + l] = heldCut[l];
-    fillLanes (cut + allMoved * maxLanes, heldCut, count - allMoved);
+}
+
+void Engine::runOperators (Voice* const* const* groups, const int* sizes, Scratch* const* scratches, int numGroups,
+                           int count, const Settings& settings, const Routing& routing) noexcept
+{
+    for (int g = 0; g < numGroups; ++g)
+        computeCut (groups[g], sizes[g], count, scratches[g]->cut);
 
     const int numOrder = juce::jlimit (0, numSlots, routing.numOrder);
 
-#if ORB_ENGINE_SSE2
-    if (shortcuts && ! plan.acyclic && runCyclic (group, n, count, numOrder, settings, routing, pathIn))
-        return;
-#endif
-
     if (! (shortcuts && plan.acyclic))
     {
-        // One sample at a time through the whole matrix: a modulator later in the order gives its previous sample.
-        for (int l = 0; l < n; ++l)
+        for (int g = 0; g < numGroups; ++g)
         {
-            auto& v = *group[l];
-            for (int i = 0; i < count; ++i)
-            {
-                for (int k = 0; k < numOrder; ++k)
-                {
-                    const int s = routing.order[(size_t) k] & 15;
-                    if (v.table[s] == nullptr)
-                        continue;
-                    const int type = plan.type[s];
-                    if (shortcuts && silentOperator (v, s, type))
-                        continue;
-                    const auto& slot = routing.slots[(size_t) s];
-                    const auto& d = settings.def[(size_t) (slot.def & 7)];
-
-                    v.ownAmp[s] += v.ownAmpStep[s];
-                    const float e = v.env[s].step (opEnv[s]);
-                    const float amp = (1.0f - d.ams * cut[i * maxLanes + l]) * e * v.ownAmp[s];
-                    float pm = 0.0f;
-                    for (int j = 0; j < slot.numMods; ++j)
-                        pm += plan.modAmount[s][j] * v.out[slot.modSrc[(size_t) j] & 15];
-                    const float fb = slot.selfLink >= 0 ? (v.y1[s] + v.y2[s]) * (plan.selfAmount[s] * 0.25f) : 0.0f;
-
-                    const float out = tickOperator (v, s, type, pm, fb, amp);
-                    const float mod = type == Pluck ? v.pluckFilter[s].low : out;
-                    v.out[s] = mod;
-                    v.y2[s] = v.y1[s];
-                    v.y1[s] = mod;
-                    if (slot.out >= 0)
-                        pathIn[slot.out & 3][i * maxLanes + l] += out;
-                }
-            }
+            Voice* const* const group = groups[g];
+            const int n = sizes[g];
+            auto& sc = *scratches[g];
+#if ORB_ENGINE_SSE2
+            if (shortcuts && runCyclic (group, n, count, numOrder, settings, routing, sc))
+                continue;
+#endif
+            runLiteral (group, n, count, numOrder, settings, routing, sc);
         }
         return;
     }
 
-    // No cycles: each operator runs over the whole stretch after its modulators, for all voices of the group.
-    // Buffers interleave the group's voices: sample i of lane l at i * maxLanes + l.
+
+    if (numGroups == 2)
+        runAcyclic<2> (groups, sizes, scratches, count, numOrder, settings, routing);
+    else
+        runAcyclic<1> (groups, sizes, scratches, count, numOrder, settings, routing);
+}
+
+template <int numGroups>
+void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch* const* scratches, int count,
+                         int numOrder, const Settings& settings, const Routing& routing) noexcept
+{
+    // No cycles: each operator runs over the whole stretch after its modulators, for all voices of a group, and
+    // the groups side by side. Buffers interleave a group's voices: sample i of lane l at i * maxLanes + l.
     const int block = count * maxLanes;
-    float* const pm = scratch.pm;
-    float* const sig = scratch.sig;
-    if (n < maxLanes)
-        for (auto& m : scratch.mods)
-            std::fill_n (m, block, 0.0f);
+    bool live[2] = {};
+    for (int g = 0; g < numGroups; ++g)
+    {
+        Voice* const* const group = groups[g];
+        const int n = sizes[g];
+        for (int k = 0; k < numOrder && ! live[g]; ++k)
+        {
+            const int s = routing.order[(size_t) k] & 15;
+            for (int l = 0; l < n; ++l)
+                live[g] = live[g] || (group[l]->table[s] != nullptr && ! silentOperator (*group[l], s, plan.type[s], opEnv[s]));
+        }
+        if (! live[g])
+        {
+            // Nothing sounds or modulates: nothing reads the modulation buffers either.
+            for (int k = 0; k < numOrder; ++k)
+            {
+                const int s = routing.order[(size_t) k] & 15;
+                for (int l = 0; l < n; ++l)
+                    if (group[l]->table[s] != nullptr)
+                        skipSilent (*group[l], s, plan.type[s], count);
+            }
+            continue;
+        }
+        if (n < maxLanes)
+            for (auto& m : scratches[g]->mods)
+                std::fill_n (m, block, 0.0f);
+    }
 
     for (int k = 0; k < numOrder; ++k)
     {
@@ -451,120 +548,169 @@ void Engine::runOperators (Voice* const* group, int n, int count, const Settings
         const auto& slot = routing.slots[(size_t) s];
         const int type = plan.type[s];
         const bool self = slot.selfLink >= 0;
-        const OpShared op { opEnv[s], settings.def[(size_t) (slot.def & 7)].ams, plan.selfAmount[s], count };
-        float* const mod = scratch.mods[s];
-
-        bool runs[maxLanes] = {};
-        int running = 0;
-        const float* anyTable = nullptr;
-        for (int l = 0; l < n; ++l)
-        {
-            const auto& v = *group[l];
-            runs[l] = v.table[s] != nullptr && ! silentOperator (v, s, type);
-            if (runs[l])
-            {
-                ++running;
-                anyTable = v.table[s];
-            }
-        }
-        if (running == 0)
-        {
-            holdLanes (mod, group, n, runs, s, count);
-            continue;
-        }
-
-        // (The first product stands for 0 + product: only the sign of a zero can differ, which no operator hears.)
-        if (slot.numMods == 0 && (self || type == Modal)) // the kernels that read pm without modulators
-            std::fill_n (pm, block, 0.0f);
-        for (int j = 0; j < slot.numMods; ++j)
-        {
-            const float amount = plan.modAmount[s][j];
-            const float* src = scratch.mods[slot.modSrc[(size_t) j] & 15];
-            if (j == 0)
-                for (int x = 0; x < block; ++x)
-                    pm[x] = amount * src[x];
-            else
-                for (int x = 0; x < block; ++x)
-                    pm[x] += amount * src[x];
-        }
-
-        Lane lanes[maxLanes];
-        int count2 = 0;
-        for (int l = 0; l < n; ++l)
-            if (runs[l])
-                lanes[count2++] = Lane { group[l], pm + l, cut + l, mod + l, (type == Pluck ? sig : mod) + l, l };
-
-        // Steady when no lane's amplitude can move: envelope settled, own LFO still, no matrix-LFO cut moving.
-        bool steady = true;
-        for (int r = 0; r < running && steady; ++r)
-        {
-            const auto& v = *lanes[r].v;
-            steady = v.env[s].settled (op.env) && v.ownAmpStep[s] == 0.0f
-                     && (op.ams == 0.0f || lanes[r].cut[0] == lanes[r].cut[(count - 1) * maxLanes]);
-        }
         const bool modulated = self || slot.numMods > 0;
+        const OpShared op { opEnv[s], settings.def[(size_t) (slot.def & 7)].ams, plan.selfAmount[s], count };
 
-        if (type == Modal)
+        // A feedback wave operator is one long chain from sample to sample: two groups' chains share the registers.
+        bool runs[2][maxLanes] = {};
+        int running[2] = {}, selfAmp[2] = { -1, -1 };
+        const float* anyTable[2] = {};
+        for (int g = 0; g < numGroups; ++g)
         {
-            for (int r = 0; r < running; ++r)
+            if (! live[g])
+                continue;
+            Voice* const* const group = groups[g];
+            const int n = sizes[g];
+            auto& sc = *scratches[g];
+            float* const pm = sc.pm;
+            float* const sig = sc.sig;
+            float* const cut = sc.cut;
+            float* const mod = sc.mods[s];
+
+            for (int l = 0; l < n; ++l)
             {
-                const bool driven = slot.numMods > 0 || self || lanes[r].v->drivenDirty[s];
-                if (self)
-                    runModal<true, true> (lanes[r], s, op);
-                else if (driven)
-                    runModal<false, true> (lanes[r], s, op);
+                auto& v = *group[l];
+                runs[g][l] = v.table[s] != nullptr && ! silentOperator (v, s, type, opEnv[s]);
+                if (runs[g][l])
+                {
+                    ++running[g];
+                    anyTable[g] = v.table[s];
+                }
+                else if (v.table[s] != nullptr)
+                {
+                    skipSilent (v, s, type, count);
+                }
+            }
+            if (running[g] == 0)
+                continue;
+
+            // (The first product stands for 0 + product: only the sign of a zero can differ, which no operator hears.)
+            if (slot.numMods == 0 && (self || type == Modal)) // the kernels that read pm without modulators
+                std::fill_n (pm, block, 0.0f);
+            for (int j = 0; j < slot.numMods; ++j)
+            {
+                const float amount = plan.modAmount[s][j];
+                const float* src = sc.mods[slot.modSrc[(size_t) j] & 15];
+                if (j == 0)
+                    for (int x = 0; x < block; ++x)
+                        pm[x] = amount * src[x];
                 else
-                    runModal<false, false> (lanes[r], s, op);
+                    for (int x = 0; x < block; ++x)
+                        pm[x] += amount * src[x];
             }
-        }
-#if ORB_ENGINE_SSE2
-        else if (type != Pluck)
-        {
-            bool decaying = ! steady, releasing = ! steady;
-            for (int r = 0; r < running; ++r)
+
+            Lane lanes[maxLanes];
+            int count2 = 0;
+            for (int l = 0; l < n; ++l)
+                if (runs[g][l])
+                    lanes[count2++] = Lane { group[l], pm + l, cut + l, mod + l, (type == Pluck ? sig : mod) + l, l };
+
+            // Steady when no lane's amplitude can move: envelope settled, own LFO still, no matrix-LFO cut moving.
+            bool steady = true;
+            for (int r = 0; r < running[g] && steady; ++r)
             {
-                decaying = decaying && lanes[r].v->env[s].stage == Envelope::Decay;
-                releasing = releasing && lanes[r].v->env[s].stage == Envelope::Release;
+                const auto& v = *lanes[r].v;
+                steady = v.env[s].settled (op.env) && v.ownAmpStep[s] == 0.0f
+                         && (op.ams == 0.0f || lanes[r].cut[0] == lanes[r].cut[(count - 1) * maxLanes]);
             }
-            const int amp = steady ? AmpMode::steady
-                                   : (decaying ? AmpMode::decaying : (releasing ? AmpMode::releasing : AmpMode::moving));
-            type == WaveFilter ? runWaveGroup<true> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable)
-                               : runWaveGroup<false> (self, modulated, amp, group, runs, s, op, pm, cut, mod, anyTable);
-        }
+
+            if (type == Modal)
+            {
+                for (int r = 0; r < running[g]; ++r)
+                {
+                    const bool driven = slot.numMods > 0 || self || lanes[r].v->drivenDirty[s];
+                    if (self)
+                        runModal<true, true> (lanes[r], s, op);
+                    else if (driven)
+                        runModal<false, true> (lanes[r], s, op);
+                    else
+                        runModal<false, false> (lanes[r], s, op);
+                }
+            }
+#if ORB_ENGINE_SSE2
+            else if (type != Pluck)
+            {
+                bool decaying = ! steady, releasing = ! steady;
+                for (int r = 0; r < running[g]; ++r)
+                {
+                    decaying = decaying && lanes[r].v->env[s].stage == Envelope::Decay;
+                    releasing = releasing && lanes[r].v->env[s].stage == Envelope::Release;
+                }
+                const int amp = steady ? AmpMode::steady
+                                       : (decaying ? AmpMode::decaying : (releasing ? AmpMode::releasing : AmpMode::moving));
+                if (wideKernels && type == Wave && self && amp != AmpMode::moving && numGroups == 2)
+                    selfAmp[g] = amp; // run below, with the other group's
+                else if (wideKernels && type == Wave && ! self && amp != AmpMode::moving)
+                    runWaveWideGroup (modulated, amp, group, runs[g], s, op, pm, cut, mod, anyTable[g]);
+                else if (type == WaveFilter)
+                    runWaveGroup<true> (self, modulated, amp, group, runs[g], s, op, pm, cut, mod, anyTable[g]);
+                else
+                    runWaveGroup<false> (self, modulated, amp, group, runs[g], s, op, pm, cut, mod, anyTable[g]);
+            }
 #endif
 #if ORB_ENGINE_SSE2
-        else if (running == maxLanes)
-        {
-            runPluckGroup (self, modulated, steady, group, s, op, pm, cut, mod, sig, stringLen, stringMask);
-        }
+            else if (running[g] == maxLanes)
+            {
+                runPluckGroup (self, modulated, steady, group, s, op, pm, cut, mod, sig, stringLen, stringMask);
+            }
 #endif
+            else
+            {
+                switch (running[g])
+                {
+                    case 1: runLanes<1> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
+                    case 2: runLanes<2> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
+                    case 3: runLanes<3> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
+                    default: runLanes<4> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
+                }
+            }
+        }
+
+#if ORB_ENGINE_SSE2
+        if (selfAmp[0] >= 0 && selfAmp[0] == selfAmp[1])
+        {
+            runSelfWidePair (selfAmp[0], groups, runs, s, op, scratches[0]->pm, scratches[1]->pm, scratches[0]->cut,
+                             scratches[1]->cut, scratches[0]->mods[s], scratches[1]->mods[s], anyTable);
+        }
         else
         {
-            switch (running)
-            {
-                case 1: runLanes<1> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
-                case 2: runLanes<2> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
-                case 3: runLanes<3> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
-                default: runLanes<4> (type, self, modulated, steady, lanes, s, op, stringLen, stringMask); break;
-            }
+            for (int g = 0; g < numGroups; ++g)
+                if (selfAmp[g] >= 0)
+                    runWaveGroup<false> (true, true, selfAmp[g], groups[g], runs[g], s, op, scratches[g]->pm,
+                                         scratches[g]->cut, scratches[g]->mods[s], anyTable[g]);
         }
+#endif
 
-        if (slot.out >= 0)
+        for (int g = 0; g < numGroups; ++g)
         {
-            // Lanes that did not run add nothing (a zero leaves the sum as it is).
-            float* const from = type == Pluck ? sig : mod;
-            for (int l = 0; l < maxLanes; ++l)
-                if (! runs[l])
-                    for (int i = 0; i < count; ++i)
-                        from[i * maxLanes + l] = 0.0f;
-            float* const dst = pathIn[slot.out & 3];
-            for (int x = 0; x < block; ++x)
-                dst[x] += from[x];
-        }
+            if (! live[g])
+                continue;
+            auto& sc = *scratches[g];
+            float* const mod = sc.mods[s];
+            if (running[g] == 0)
+            {
+                holdLanes (mod, groups[g], sizes[g], runs[g], s, count);
+                continue;
+            }
+            if (slot.out >= 0)
+            {
+                // Lanes that did not run add nothing (a zero leaves the sum as it is).
+                float* const from = type == Pluck ? sc.sig : mod;
+                for (int l = 0; l < maxLanes; ++l)
+                    if (! runs[g][l])
+                        for (int i = 0; i < count; ++i)
+                            from[i * maxLanes + l] = 0.0f;
+                float* const dst = sc.pathIn[slot.out & 3];
+                for (int x = 0; x < block; ++x)
+                    dst[x] += from[x];
+                for (int l = 0; l < maxLanes; ++l)
+                    sc.pathFed[slot.out & 3][l] = sc.pathFed[slot.out & 3][l] || runs[g][l];
+            }
 
-        // Lanes that did not run hold their last output (the padding lanes zero).
-        if (running < n)
-            holdLanes (mod, group, n, runs, s, count);
+            // Lanes that did not run hold their last output (the padding lanes zero).
+            if (running[g] < sizes[g])
+                holdLanes (mod, groups[g], sizes[g], runs[g], s, count);
+        }
     }
 }
 } // namespace Orb

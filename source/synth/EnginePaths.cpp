@@ -343,102 +343,6 @@ void runPathSse (const PathSettings& ps, const EnvCoefs ec, Engine::PathState* c
     }
 }
 
-/** Decay-stage envelopes stepped n times, four to a register, as Envelope::advance steps them (a step from
-    the fixed point gives it again, so no step needs a test). */
-template <int Vectors>
-void advanceDecaysOf (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
-{
-    constexpr int size = Vectors * 4;
-    alignas (16) float levels[size], sustains[size], decays[size];
-    for (int j = 0; j < size; ++j)
-    {
-        levels[j] = j < m ? envs[j]->level : 0.0f;
-        sustains[j] = j < m ? coefs[j]->sustain : 0.0f;
-        decays[j] = j < m ? coefs[j]->decayCoef : 0.0f;
-    }
-    __m128 level[Vectors], sustain[Vectors], decay[Vectors];
-    for (int v = 0; v < Vectors; ++v)
-    {
-        level[v] = _mm_load_ps (levels + 4 * v);
-        sustain[v] = _mm_load_ps (sustains + 4 * v);
-        decay[v] = _mm_load_ps (decays + 4 * v);
-    }
-    for (int i = 0; i < n; ++i)
-        for (int v = 0; v < Vectors; ++v)
-            level[v] = _mm_add_ps (sustain[v], _mm_mul_ps (_mm_sub_ps (level[v], sustain[v]), decay[v]));
-    for (int v = 0; v < Vectors; ++v)
-        _mm_store_ps (levels + 4 * v, level[v]);
-    for (int j = 0; j < m; ++j)
-        envs[j]->level = levels[j];
-}
-
-/** Release-stage envelopes stepped n times, four to a register, as Envelope::advance steps them (a level
-    that fell below the threshold stays 0, its envelope idle). */
-template <int Vectors>
-void advanceReleasesOf (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
-{
-    constexpr int size = Vectors * 4;
-    alignas (16) float levels[size], releases[size];
-    for (int j = 0; j < size; ++j)
-    {
-        levels[j] = j < m ? envs[j]->level : 0.0f;
-        releases[j] = j < m ? coefs[j]->releaseCoef : 0.0f;
-    }
-    const __m128 threshold = _mm_set1_ps (1.0e-4f);
-    __m128 level[Vectors], release[Vectors], ended[Vectors];
-    for (int v = 0; v < Vectors; ++v)
-    {
-        level[v] = _mm_load_ps (levels + 4 * v);
-        release[v] = _mm_load_ps (releases + 4 * v);
-        ended[v] = _mm_setzero_ps();
-    }
-    for (int i = 0; i < n; ++i)
-        for (int v = 0; v < Vectors; ++v)
-        {
-            level[v] = _mm_mul_ps (level[v], release[v]);
-            ended[v] = _mm_or_ps (ended[v], _mm_cmplt_ps (level[v], threshold));
-            level[v] = _mm_andnot_ps (ended[v], level[v]);
-        }
-    int endedBits = 0;
-    for (int v = 0; v < Vectors; ++v)
-    {
-        _mm_store_ps (levels + 4 * v, level[v]);
-        endedBits |= _mm_movemask_ps (ended[v]) << (4 * v);
-    }
-    for (int j = 0; j < m; ++j)
-    {
-        envs[j]->level = levels[j];
-        if ((endedBits >> j) & 1)
-            envs[j]->stage = Envelope::Idle;
-    }
-}
-
-/** Up to sixteen release-stage envelopes stepped n times. */
-void advanceReleases (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
-{
-    switch ((m + 3) / 4)
-    {
-        case 0: break;
-        case 1: advanceReleasesOf<1> (envs, coefs, m, n); break;
-        case 2: advanceReleasesOf<2> (envs, coefs, m, n); break;
-        case 3: advanceReleasesOf<3> (envs, coefs, m, n); break;
-        default: advanceReleasesOf<4> (envs, coefs, m, n); break;
-    }
-}
-
-/** Up to sixteen decay-stage envelopes stepped n times. */
-void advanceDecays (Envelope* const* envs, const EnvCoefs* const* coefs, int m, int n) noexcept
-{
-    switch ((m + 3) / 4)
-    {
-        case 0: break;
-        case 1: advanceDecaysOf<1> (envs, coefs, m, n); break;
-        case 2: advanceDecaysOf<2> (envs, coefs, m, n); break;
-        case 3: advanceDecaysOf<3> (envs, coefs, m, n); break;
-        default: advanceDecaysOf<4> (envs, coefs, m, n); break;
-    }
-}
-
 template <int Type, bool Drive>
 void runPathSseOf (int amp, const PathSettings& ps, const EnvCoefs& ec, Engine::PathState* const* paths,
                    const float* pathIn, const float* inputGain, int count, float* const* out, float* const* tapIn,
@@ -469,6 +373,15 @@ void runPathSseType (int amp, const PathSettings& ps, const EnvCoefs& ec, Engine
 }
 #endif
 
+/** Whether every filter state of the path is 0, so that a silent input keeps it silent. */
+bool filtersAtRest (const Engine::PathState& p) noexcept
+{
+    bool rest = p.filter.ic1 == 0.0f && p.filter.ic2 == 0.0f && ! p.combDirty;
+    for (const auto& f : p.vowel)
+        rest = rest && f.ic1 == 0.0f && f.ic2 == 0.0f;
+    return rest;
+}
+
 template <int Type>
 float tickFilter (Engine::PathState& p, float x, float feedback) noexcept
 {
@@ -486,10 +399,9 @@ inline float ringInput (const Settings::Ring& ring, float j, float m) noexcept
 }
 } // namespace
 
-void Engine::controlPath (const PathSettings& ps, const PathCoefs& coefs, PathState& p, float note, float dt,
-                          double bpm) noexcept
+Engine::PathMods Engine::advancePathLfos (const PathSettings& ps, PathState& p, float dt, double bpm) noexcept
 {
-    float cutoff = 0.0f, resonance = 0.0f, levelFactor = 1.0f, pan = 0.0f;
+    PathMods mods;
     for (int l = 0; l < 2; ++l)
     {
         const auto& ls = ps.lfo[l];
@@ -508,13 +420,21 @@ void Engine::controlPath (const PathSettings& ps, const PathCoefs& coefs, PathSt
         const float u = pathLfoShape (ls.shape, lfo.phase, lfo.held, lfo.start, lfo.target) * ls.amt;
         switch (ls.dest)
         {
-            case 0: cutoff += 36.0f * u; break;
-            case 1: resonance += 0.5f * u; break;
-            case 2: levelFactor *= std::max (1.0f + u, 0.0f); break;
-            case 3: pan += u; break;
+            case 0: mods.cutoff += 36.0f * u; break;
+            case 1: mods.resonance += 0.5f * u; break;
+            case 2: mods.levelFactor *= std::max (1.0f + u, 0.0f); break;
+            case 3: mods.pan += u; break;
             default: break;
         }
     }
+    return mods;
+}
+
+void Engine::controlPath (const PathSettings& ps, const PathCoefs& coefs, PathState& p, float note, float dt,
+                          double bpm) noexcept
+{
+    const auto mods = advancePathLfos (ps, p, dt, bpm);
+    const float cutoff = mods.cutoff, resonance = mods.resonance, levelFactor = mods.levelFactor, pan = mods.pan;
 
     const float sr = (float) sampleRate;
     const bool cached = shortcuts;
@@ -590,8 +510,9 @@ float Engine::tickPath (const PathSettings& ps, const PathCoefs& coefs, PathStat
 }
 
 void Engine::runPaths (Voice* const* group, int n, int start, int count, const Settings& settings,
-                       const Routing& routing, const PathInputs& pathIn) noexcept
+                       const Routing& routing, const Scratch& fed) noexcept
 {
+    const auto& pathIn = fed.pathIn;
     const auto& ring = settings.ring;
     const bool ringLive = plan.ringLive;
     const int inA = ring.inA & 3, inB = ring.inB & 3, dest = ring.dest & 3;
@@ -609,10 +530,14 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
         {
             auto& v = *group[l];
             const float inputGain = 0.4f + 0.6f * v.velocity;
+            for (int k = 0; k < numPaths; ++k)
+                sounding[l][k] = pathLive (routing, v.paths[k], k);
             for (int i = 0; i < count; ++i)
             {
                 for (int k = 0; k < numPaths; ++k)
                 {
+                    if (! sounding[l][k])
+                        continue;
                     outs[l][k][i] = tickPath (settings.path[(size_t) k], pathCoefs[k], v.paths[k],
                                               pathIn[k][i * maxLanes + l] * inputGain * 0.7f);
                     tapIn[l][k][i] = v.paths[k].tapIn;
@@ -629,8 +554,10 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
             }
             for (int k = 0; k < numPaths; ++k)
             {
-                v.paths[k].quiet = false;
-                sounding[l][k] = true;
+                if (sounding[l][k])
+                    v.paths[k].quiet = filtersAtRest (v.paths[k]);
+                else
+                    v.paths[k].tapIn = v.paths[k].tapPost = v.paths[k].out = 0.0f;
             }
         }
     }
@@ -638,14 +565,6 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
     {
         auto& in = scratch.in;
         PathLane lanes[maxLanes] = {};
-#if ORB_ENGINE_SSE2
-        // The amp envelopes of paths that do not run, where they decay or release: stepped together after the paths.
-        Envelope* quietEnvs[maxLanes * numPaths];
-        const EnvCoefs* quietCoefs[maxLanes * numPaths];
-        Envelope* endingEnvs[maxLanes * numPaths];
-        const EnvCoefs* endingCoefs[maxLanes * numPaths];
-        int numQuiet = 0, numEnding = 0;
-#endif
         for (int k = 0; k < numPaths; ++k)
         {
             const auto& ps = settings.path[(size_t) k];
@@ -658,6 +577,7 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                 float* ti[maxLanes];
                 float* tp[maxLanes];
                 bool settled = true, decaying = true;
+                const bool withTaps = ringLive && (k == inA || k == inB);
                 for (int l = 0; l < maxLanes; ++l)
                 {
                     o[l] = l < n ? outs[l][k] : scratch.junk;
@@ -667,22 +587,16 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                         continue;
                     auto& v = *group[l];
                     auto& p = v.paths[k];
-                    if (! routing.outUsed[(size_t) k] && p.quiet)
+                    if (! pathLive (routing, p, k))
                     {
-                        if (p.ampEnv.stage == Envelope::Decay && ! p.ampEnv.settled (pathCoefs[k].amp))
-                        {
-                            quietEnvs[numQuiet] = &p.ampEnv;
-                            quietCoefs[numQuiet++] = &pathCoefs[k].amp;
-                        }
-                        else if (p.ampEnv.stage == Envelope::Release)
-                        {
-                            endingEnvs[numEnding] = &p.ampEnv;
-                            endingCoefs[numEnding++] = &pathCoefs[k].amp;
-                        }
-                        else
-                        {
-                            p.ampEnv.advance (pathCoefs[k].amp, count);
-                        }
+                        p.tapIn = p.tapPost = p.out = 0.0f;
+                        sounding[l][k] = false;
+                        continue;
+                    }
+                    if (p.quiet && ! withTaps && ! fed.pathFed[k][l])
+                    {
+                        // Empty filters fed with silence stay empty and give silence: only the envelope moves.
+                        p.ampEnv.advance (pathCoefs[k].amp, count);
                         p.tapIn = p.tapPost = p.out = 0.0f;
                         sounding[l][k] = false;
                         continue;
@@ -691,18 +605,19 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                     gains[l] = 0.4f + 0.6f * v.velocity;
                     settled = settled && p.ampEnv.settled (pathCoefs[k].amp);
                     decaying = decaying && p.ampEnv.stage == Envelope::Decay;
-                    p.quiet = false;
                     sounding[l][k] = true;
                 }
                 if (paths[0] != nullptr || paths[1] != nullptr || paths[2] != nullptr || paths[3] != nullptr)
                 {
                     const int amp = settled ? pathSteady : (decaying ? pathDecaying : pathMoving);
-                    const bool withTaps = ringLive && (k == inA || k == inB);
                     const auto& ec = pathCoefs[k].amp;
                     if (ps.drive > 1.01f)
                         runPathSseType<true> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps);
                     else
                         runPathSseType<false> (amp, ps, ec, paths, pathIn[k], gains, count, o, ti, tp, withTaps);
+                    for (auto* p : paths)
+                        if (p != nullptr)
+                            p->quiet = filtersAtRest (*p);
                 }
                 continue;
             }
@@ -712,13 +627,8 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
             {
                 auto& v = *group[l];
                 auto& p = v.paths[k];
-                if (! routing.outUsed[(size_t) k] && p.quiet)
+                if (! pathLive (routing, p, k))
                 {
-                    // Nothing feeds it and its filters are empty: only the amp envelope moves, and the comb's
-                    // write position, on which the rounding of its read position depends.
-                    p.ampEnv.advance (pathCoefs[k].amp, count);
-                    if (settings.path[(size_t) k].ft == Comb)
-                        p.combIndex = (p.combIndex + count) & combMask;
                     p.tapIn = p.tapPost = p.out = 0.0f;
                     sounding[l][k] = false;
                     continue;
@@ -728,15 +638,12 @@ void Engine::runPaths (Voice* const* group, int n, int start, int count, const S
                     in[running][i] = pathIn[k][i * maxLanes + l] * inputGain * 0.7f;
                 lanes[running] = PathLane { &p, in[running], outs[l][k], tapIn[l][k], tapPost[l][k] };
                 ++running;
-                p.quiet = false;
                 sounding[l][k] = true;
             }
             runPathBlock (settings.path[(size_t) k], pathCoefs[k].amp, lanes, running, count);
+            for (int r = 0; r < running; ++r)
+                lanes[r].p->quiet = filtersAtRest (*lanes[r].p);
         }
-#if ORB_ENGINE_SSE2
-        advanceDecays (quietEnvs, quietCoefs, numQuiet, count);
-        advanceReleases (endingEnvs, endingCoefs, numEnding, count);
-#endif
 
         if (ringLive)
         {

@@ -28,6 +28,12 @@ bool sameBits (float a, float b) noexcept
     return x == y;
 }
 
+/** Whether either LFO of a path moves anything (advancePathLfos passes over those that do not). */
+bool lfosMove (const PathSettings& ps) noexcept
+{
+    return ! (std::fabs (ps.lfo[0].amt) < 1.0e-6f) || ! (std::fabs (ps.lfo[1].amt) < 1.0e-6f);
+}
+
 /** Replaces every sample that is not a finite number with 0; true when there was one. */
 bool silenceNonFinite (float* x, int n) noexcept
 {
@@ -80,6 +86,8 @@ void Engine::makePlan (const Settings& settings, const Routing& routing) noexcep
         position[routing.order[k] & 15] = k;
 
     plan.acyclic = true;
+    plan.anyOwnLfo = false;
+    plan.pairGroups = false;
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& slot = routing.slots[s];
@@ -88,9 +96,12 @@ void Engine::makePlan (const Settings& settings, const Routing& routing) noexcep
             continue;
         const auto& d = settings.def[slot.def & 7];
         opEnv[s] = EnvCoefs::make (d.a, d.d, d.s, d.r, sampleRate);
+        opEnv[s].silence = d.s <= 0.0f ? silentLevel : 0.0f;
         plan.type[s] = juce::jlimit (0, 3, d.type);
         plan.ownLfo[s] = d.lp > 0.0f || d.la > 0.0f || d.lt > 0.0f;
+        plan.anyOwnLfo = plan.anyOwnLfo || plan.ownLfo[s];
         plan.selfAmount[s] = slot.selfLink >= 0 ? settings.link[slot.selfLink & 31] : 0.0f;
+        plan.pairGroups = plan.pairGroups || (wideKernels && slot.selfLink >= 0 && plan.type[s] == Wave);
         for (int j = 0; j < slot.numMods; ++j)
         {
             plan.modAmount[s][j] = settings.link[slot.modLink[j] & 31];
@@ -164,21 +175,24 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
                 ++nonFinite;
             }
 
-            Voice* group[maxLanes];
-            int n = 0;
+            // Groups of four voices in index order, two at a time where a feedback chain gains from it.
+            Voice* lanes[2][maxLanes];
+            Voice* const* const groups[2] = { lanes[0], lanes[1] };
+            const int together = plan.pairGroups ? 2 : 1;
+            int sizes[2] = {}, g = 0;
             for (auto& v : voices)
             {
                 if (! v.active)
                     continue;
-                group[n++] = &v;
-                if (n == groupSize)
+                lanes[g][sizes[g]++] = &v;
+                if (sizes[g] == groupSize && ++g == together)
                 {
-                    renderGroup (group, n, j, count, settings, routing);
-                    n = 0;
+                    renderGroups (groups, sizes, together, j, count, settings, routing);
+                    sizes[0] = sizes[1] = g = 0;
                 }
             }
-            if (n > 0)
-                renderGroup (group, n, j, count, settings, routing);
+            if (sizes[0] > 0)
+                renderGroups (groups, sizes, sizes[1] > 0 ? 2 : 1, j, count, settings, routing);
 
             j += count;
         }
@@ -220,14 +234,20 @@ void Engine::render (float* left, float* right, int numSamples, const Settings& 
     display.cpu.exchange (0.9f * display.cpu.load() + 0.1f * load);
 }
 
-void Engine::renderGroup (Voice* const* group, int n, int start, int count, const Settings& settings,
-                          const Routing& routing)
+void Engine::renderGroups (Voice* const* const* groups, const int* sizes, int numGroups, int start, int count,
+                           const Settings& settings, const Routing& routing)
 {
-    auto& pathIn = scratch.pathIn;
-    for (auto& row : pathIn)
-        std::fill_n (row, count * maxLanes, 0.0f);
-    runOperators (group, n, count, settings, routing, pathIn);
-    runPaths (group, n, start, count, settings, routing, pathIn);
+    Scratch* const scratches[2] = { &scratch, &pairScratch };
+    for (int g = 0; g < numGroups; ++g)
+    {
+        for (auto& row : scratches[g]->pathIn)
+            std::fill_n (row, count * maxLanes, 0.0f);
+        for (auto& fed : scratches[g]->pathFed)
+            std::fill (std::begin (fed), std::end (fed), false);
+    }
+    runOperators (groups, sizes, scratches, numGroups, count, settings, routing);
+    for (int g = 0; g < numGroups; ++g)
+        runPaths (groups[g], sizes[g], start, count, settings, routing, *scratches[g]);
 }
 
 bool Engine::masterStage (float* left, float* right, int start, int count, const Settings& settings) noexcept
@@ -340,6 +360,7 @@ void Engine::control (const Settings& settings, const Routing& routing)
 
     const float kx = juce::jlimit (0.0f, 1.0f, morph.x + wheel * morph.wx + pressure * morph.px);
     const float ky = juce::jlimit (0.0f, 1.0f, morph.y + wheel * morph.wy + pressure * morph.py);
+    const int ringDest = settings.ring.dest & 3;
 
     for (auto& v : voices)
     {
@@ -365,18 +386,27 @@ void Engine::control (const Settings& settings, const Routing& routing)
         advanceOwnLfos (v, settings, routing, dt);
         updateTables (v, settings, routing);
 
+        // Paths that do not run only move their LFOs on, which keep the noise source's sequence; the ring's
+        // destination pans the ring's output whether or not anything else feeds it.
         const float note = (float) v.note;
+        bool ended = true;
         for (int p = 0; p < numPaths; ++p)
-            controlPath (settings.path[p], pathCoefs[p], v.paths[p], note, dt, settings.bpm);
-        if (plan.ringOn)
+        {
+            const bool live = pathLive (routing, v.paths[p], p);
+            if (live || (plan.ringLive && p == ringDest))
+                controlPath (settings.path[p], pathCoefs[p], v.paths[p], note, dt, settings.bpm);
+            else if (lfosMove (settings.path[p]))
+                advancePathLfos (settings.path[p], v.paths[p], dt, settings.bpm);
+            ended = ended && (! live || v.paths[p].ampEnv.idle());
+        }
+        if (plan.ringLive)
             controlPath (settings.ringPath, pathCoefs[ringPath], v.paths[ringPath], note, dt, settings.bpm);
+        else if (plan.ringOn && lfosMove (settings.ringPath))
+            advancePathLfos (settings.ringPath, v.paths[ringPath], dt, settings.bpm);
 
         morphVoice (v, settings, routing, pathRuns, kx, ky, dt);
 
-        // The ring path holds the voice only while the ring modulator is live: otherwise its envelope never moves.
-        bool ended = true;
-        for (int p = 0; p < numPaths; ++p)
-            ended = ended && v.paths[p].ampEnv.idle();
+        // A voice lives while the paths that run sound, and the ring path while the ring modulator is live.
         if (plan.ringLive)
             ended = ended && v.paths[ringPath].ampEnv.idle();
         if (ended)
