@@ -5,6 +5,7 @@
 #include "app/ExportTestKit.h"
 #include "synth/Factory.h"
 #include "synth/Randomise.h"
+#include "synth/ui/Look.h"
 #include "synth/ui/Theme.h"
 
 using namespace EditorTestKit;
@@ -91,6 +92,36 @@ TEST_F (TopBar, EveryControlHasItsPlaceTextAndTooltip)
     }
     EXPECT_EQ (bar.sizeBox.getBounds(), juce::Rectangle<int> (1180, 10, 84, 28));
     EXPECT_EQ (bar.sizeBox.getTooltip(), "Window size (you can also drag the corner)");
+}
+
+TEST_F (TopBar, TheTrianglesAreDrawnWhateverTheFontHolds)
+{
+    const auto image = open.snapshot();
+    // Each triangle's middle is filled in the text colour; the button face around it is not.
+    for (const auto* button : { &bar.randomMenuButton, &bar.prevButton, &bar.nextButton })
+    {
+        const auto centre = button->getBounds().getCentre().toFloat();
+        EXPECT_COLOUR_NEAR (pixel (image, centre.x, centre.y), UI::Theme::text, 60) << button->getButtonText();
+        EXPECT_FALSE (TestSupport::near (pixel (image, centre.x, (float) button->getY() + 4.0f), UI::Theme::text, 60));
+    }
+
+    // They are paths, not glyphs: another button font draws the same triangle.
+    struct BigFont : UI::Look
+    {
+        juce::Font getTextButtonFont (juce::TextButton&, int) override { return UI::Theme::font (30.0f, false); }
+    };
+    UI::Look look;
+    BigFont big;
+    UI::ArrowButton arrow (UI::ArrowButton::Direction::right);
+    arrow.setSize (28, 28);
+    auto draw = [&arrow] (juce::LookAndFeel& lf)
+    {
+        arrow.setLookAndFeel (&lf);
+        auto picture = arrow.createComponentSnapshot (arrow.getLocalBounds(), true, 1.0f);
+        arrow.setLookAndFeel (nullptr);
+        return picture;
+    };
+    EXPECT_TRUE (TestSupport::sameImage (draw (look), draw (big)));
 }
 
 TEST_F (TopBar, ThePatchButtonShowsTheNameAndItsTooltipTheBankPlace)

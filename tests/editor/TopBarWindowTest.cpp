@@ -27,6 +27,8 @@ protected:
             GTEST_SKIP() << "needs a display (tools/test provides one)";
         TestSupport::ignoreXErrorsAsTheProgramDoes();
         windowManager = std::make_unique<WindowManager>();
+        // openbox takes a moment before it manages new windows and hands out the focus.
+        juce::Thread::sleep (700);
         open = std::make_unique<OpenEditor>();
         open->editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         open->editor->setVisible (true);
@@ -77,6 +79,8 @@ protected:
             if (pumpUntil ([&] { return (menu = openMenu()) != nullptr; }, 2000))
                 pumpMessages (100);
             menu = openMenu();
+            if (menu == nullptr)
+                pumpMessages (500);
         }
         return menu;
     }
@@ -186,9 +190,10 @@ TEST_F (TopBarWindow, ClosingTheEditorWithAMenuOpenIsSafe)
 
 TEST_F (TopBarWindow, ClosingTheEditorWithABoxOpenIsSafe)
 {
-    ASSERT_TRUE ((files / "junk.orbbank").replaceWithText ("junk"));
-    bar().fileChosen (Task::loadBank, files / "junk.orbbank");
-    auto* box = waitForBox ("Load bank");
+    const auto existing = files / "foo.orbalin";
+    ASSERT_TRUE (existing.replaceWithText ("old"));
+    bar().fileChosen (Task::savePatch, files / "foo");
+    auto* box = waitForBox ("File already exists");
     ASSERT_NE (box, nullptr);
     juce::Component::SafePointer<juce::AlertWindow> safe (box);
 
@@ -196,8 +201,12 @@ TEST_F (TopBarWindow, ClosingTheEditorWithABoxOpenIsSafe)
     pumpMessages (100);
     ASSERT_NE (safe.getComponent(), nullptr); // the box stays, with the framework's look
     EXPECT_FALSE (drawnWithTheEditorsLook (*safe));
-    safe->triggerButtonClick ("OK");
+
+    // Its answer finds no editor to save from.
+    safe->triggerButtonClick ("Overwrite");
     ASSERT_TRUE (pumpUntil ([&] { return safe == nullptr; }, 5000));
+    pumpMessages (100);
+    EXPECT_EQ (existing.loadFileAsString(), "old");
 }
 
 TEST_F (TopBarWindow, ClosingTheEditorWithAChooserOpenIsSafe)
