@@ -46,8 +46,8 @@ int workerCount (int asked, int voices)
 }
 
 /** Converts a job's voices on threads of its own, each with a processor built on it, never more
-    than a few voices ahead of the one taken last. The processors go with the pool, from the
-    thread that owns it: on the message thread they are deleted at once, elsewhere there. */
+    than a few voices ahead of the one taken last. The processors go with the pool, released from
+    the thread that owns it: deleted at once on the message thread, sent there from any other. */
 class ConversionPool
 {
 public:
