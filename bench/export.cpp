@@ -145,23 +145,26 @@ int main (int argc, char** argv)
                          slowestCheck * 1000.0, same ? "equal to 1 worker's" : "DIFFERENT", peakMegabytes());
         }
 
-        // How long a cancel takes to return once asked for, midway through.
-        job.workers = cores;
+        // How long an export takes to return once a stop is asked for, midway through.
         job.singles = true;
-        job.folder = root.getChildFile ("cancelled");
-        int seen = 0;
-        Clock::time_point asked;
-        OrbExportHooks hooks;
-        hooks.status = [&] (const juce::String&) { ++seen; };
-        hooks.shouldStop = [&]
+        for (const int workers : { 1, cores })
         {
-            if (seen == 200 && asked == Clock::time_point())
-                asked = Clock::now();
-            return seen >= 200;
-        };
-        const auto cancelled = runOrbExport (job, hooks);
-        std::printf ("  %d workers with single patches, stopped after 200 voices: returned %.1f ms after the stop, %d bank lines\n",
-                     cores, secondsSince (asked) * 1000.0, cancelled.lines.size());
+            job.workers = workers;
+            job.folder = root.getChildFile ("stopped " + juce::String (workers));
+            int seen = 0;
+            Clock::time_point asked;
+            OrbExportHooks hooks;
+            hooks.status = [&] (const juce::String&) { ++seen; };
+            hooks.shouldStop = [&]
+            {
+                if (seen == 100 && asked == Clock::time_point())
+                    asked = Clock::now();
+                return seen >= 100;
+            };
+            const auto stopped = runOrbExport (job, hooks);
+            std::printf ("  %d worker(s) with single patches, stopped after 100 voices: returned %.1f ms after the stop, %d bank lines\n",
+                         workers, secondsSince (asked) * 1000.0, stopped.lines.size());
+        }
         root.deleteRecursively();
     }
 
