@@ -32,7 +32,7 @@ struct OrbExportResult
 /** Calls from the export while it works; any may be empty. */
 struct OrbExportHooks
 {
-    std::function<bool()> shouldStop;                 // asked before every bank and every voice
+    std::function<bool()> shouldStop;                 // asked before every bank and voice, and while waiting for one
     std::function<void (const juce::String&)> status; // the name of each voice as its patch goes into its bank
     std::function<void (double)> progress;            // 0..1 after every voice
 };
@@ -42,7 +42,8 @@ struct OrbExportHooks
     patch file per voice. The files are written on the calling thread in voice order as their
     voices are ready, the same for any number of workers; the hooks are called there too, in that
     order. A bank being filled when a stop is asked for is not written. Converts nothing when the
-    folder cannot be created or written, and no more once a bank fails to write. */
+    folder cannot be created or written, and once a bank fails to write, writes nothing more and
+    converts no more than the voices the workers already hold. */
 OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hooks);
 
 /** The names an export of numVoices voices would write into folder. */
