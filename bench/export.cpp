@@ -79,6 +79,7 @@ struct Run
 {
     double seconds = 0.0;
     double slowestCheck = 0.0; // longest gap between two stop checks
+    double firstVoice = 0.0;   // until the first voice was ready
     OrbExportResult result;
 };
 
@@ -94,6 +95,11 @@ Run timedExport (const OrbExportJob& job)
         return false;
     };
     const auto start = Clock::now();
+    hooks.progress = [&] (double)
+    {
+        if (run.firstVoice == 0.0)
+            run.firstVoice = secondsSince (start);
+    };
     run.result = runOrbExport (job, hooks);
     run.seconds = secondsSince (start);
     return run;
@@ -120,14 +126,14 @@ int main (int argc, char** argv)
         job.workers = 1;
         job.folder = root.getChildFile ("one");
         const auto one = timedExport (job);
-        std::printf ("  1 worker: %.2f s, %.1f voices/s (slowest step between stop checks %.1f ms), peak RSS %.0f MB\n",
-                     one.seconds, voices / one.seconds, one.slowestCheck * 1000.0, peakMegabytes());
+        std::printf ("  1 worker: %.2f s, %.1f voices/s (first voice after %.0f ms; slowest step between stop checks %.1f ms), peak RSS %.0f MB\n",
+                     one.seconds, voices / one.seconds, one.firstVoice * 1000.0, one.slowestCheck * 1000.0, peakMegabytes());
 
         for (const int workers : { cores, 16 })
         {
             job.workers = workers;
             std::vector<double> perSecond;
-            double slowestCheck = 0.0;
+            double slowestCheck = 0.0, firstVoice = 0.0;
             bool same = true;
             for (int round = 0; round < (workers == cores ? rounds : 1); ++round)
             {
@@ -136,13 +142,14 @@ int main (int argc, char** argv)
                 const auto run = timedExport (job);
                 perSecond.push_back (voices / run.seconds);
                 slowestCheck = std::max (slowestCheck, run.slowestCheck);
+                firstVoice = std::max (firstVoice, run.firstVoice);
                 same = same && sameFiles (root.getChildFile ("one"), job.folder);
             }
             const auto [low, high] = std::minmax_element (perSecond.begin(), perSecond.end());
             std::printf ("  %d workers, %d round(s): best %.1f voices/s (%.1f times 1 worker), worst %.1f; "
-                         "slowest step between stop checks %.1f ms; files %s; peak RSS %.0f MB\n",
+                         "first voice after at most %.0f ms; slowest step between stop checks %.1f ms; files %s; peak RSS %.0f MB\n",
                          workers, (int) perSecond.size(), *high, *high * one.seconds / voices, *low,
-                         slowestCheck * 1000.0, same ? "equal to 1 worker's" : "DIFFERENT", peakMegabytes());
+                         firstVoice * 1000.0, slowestCheck * 1000.0, same ? "equal to 1 worker's" : "DIFFERENT", peakMegabytes());
         }
 
         // How long an export takes to return once a stop is asked for, midway through.
