@@ -4,6 +4,12 @@
 #include "app/ExportNames.h"
 #include "app/OutputFolder.h"
 #include "synth/PluginProcessor.h"
+#include "synth/SafeWrite.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 juce::File singlePatchesFolder (const juce::File& folder, const juce::String& baseName)
 {
@@ -23,6 +29,118 @@ juce::Array<juce::File> orbExportTargets (int numVoices, int perBank, const juce
     return targets;
 }
 
+namespace
+{
+/** A converted voice waiting for its turn to be written. */
+struct Converted
+{
+    juce::ValueTree patch;
+    juce::String text; // the patch file's text, made only when single patches are written
+    bool ready = false;
+};
+
+int workerCount (int asked, int voices)
+{
+    const int cores = (int) std::thread::hardware_concurrency();
+    return std::max (1, std::min (asked > 0 ? asked : cores, voices));
+}
+
+/** Converts a job's voices on threads of its own, each with a processor built on it, never more
+    than a few voices ahead of the one taken last. The processors go with the pool, released from
+    the thread that owns it: deleted at once on the message thread, sent there from any other. */
+class ConversionPool
+{
+public:
+    ConversionPool (const OrbExportJob& jobToConvert, int workers)
+        : job (jobToConvert), ahead (4 * workers), slots ((size_t) ahead), processors ((size_t) workers)
+    {
+        for (auto& processor : processors)
+            threads.emplace_back ([this, &processor] { work (processor); });
+    }
+
+    ~ConversionPool()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+        room.notify_all();
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+    /** Waits for voice j, the one after the voice taken last, asking stopRequested every few
+        milliseconds meanwhile; false as soon as it says stop. */
+    bool take (int j, Converted& out, const std::function<bool()>& stopRequested)
+    {
+        auto& slot = slots[(size_t) (j % ahead)];
+        for (;;)
+        {
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                if (filled.wait_for (lock, std::chrono::milliseconds (10), [&] { return slot.ready; }))
+                {
+                    out = std::move (slot);
+                    slot = {};
+                    taken = j + 1;
+                    lock.unlock();
+                    room.notify_all();
+                    return true;
+                }
+            }
+            if (stopRequested != nullptr && stopRequested())
+                return false;
+        }
+    }
+
+private:
+    void work (OrbalinProcessor::WorkerPtr& processor)
+    {
+        processor = OrbalinProcessor::createForWorker();
+        processor->prepareToPlay (48000.0, 512);
+        const int n = (int) job.voices.size();
+
+        for (;;)
+        {
+            int j = 0;
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                room.wait (lock, [&] { return stopping || next >= n || next < taken + ahead; });
+                if (stopping || next >= n)
+                    return;
+                j = next++;
+            }
+
+            Converted converted;
+            DX::convert (job.voices[(size_t) j], *processor, job.options);
+            converted.patch = processor->saveState();
+            if (job.singles)
+                converted.text = treeText (converted.patch);
+            converted.ready = true;
+
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                slots[(size_t) (j % ahead)] = std::move (converted);
+            }
+            filled.notify_all();
+        }
+    }
+
+    const OrbExportJob& job;
+    const int ahead;
+
+    std::mutex mutex;
+    std::condition_variable filled, room;
+    std::vector<Converted> slots; // voice j waits in slot j % ahead
+    int next = 0;                 // the next voice a worker converts
+    int taken = 0;                // the voices handed out so far
+    bool stopping = false;
+
+    std::vector<OrbalinProcessor::WorkerPtr> processors; // one per worker, set by it
+    std::vector<std::thread> threads;
+};
+} // namespace
+
 OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hooks)
 {
     OrbExportResult result;
@@ -32,10 +150,6 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
     if (result.refusal.isNotEmpty())
         return result;
 
-    // Built here and released on the message thread, where its timers run.
-    auto processor = OrbalinProcessor::createForWorker();
-    processor->prepareToPlay (48000.0, 512);
-
     const int n = (int) job.voices.size();
     const int perBank = std::max (1, job.perBank);
     const int banks = (n + perBank - 1) / perBank;
@@ -44,6 +158,11 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
     if (job.singles)
         singlesFolder.createDirectory();
     int singlesWritten = 0;
+
+    if (n == 0)
+        return result;
+
+    ConversionPool pool (job, workerCount (job.workers, n));
 
     for (int i = 0; i < banks && ! result.stopped; ++i)
     {
@@ -60,7 +179,8 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
 
         for (int j = i * perBank; j < std::min ((i + 1) * perBank, n); ++j)
         {
-            if (stop())
+            Converted converted;
+            if (stop() || ! pool.take (j, converted, stop))
             {
                 result.stopped = true;
                 break;
@@ -70,14 +190,12 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
             if (hooks.status != nullptr)
                 hooks.status (voice.name);
 
-            DX::convert (voice, *processor, job.options);
-            auto patch = processor->saveState();
-            bank.appendChild (patch, nullptr);
+            bank.appendChild (converted.patch, nullptr);
 
             if (job.singles)
             {
                 ++result.files;
-                if (writeTreeSafely (singlesFolder.getChildFile (singleFileName (j, voice.name, ".orbalin")), patch))
+                if (writeTextSafely (singlesFolder.getChildFile (singleFileName (j, voice.name, ".orbalin")), converted.text))
                     ++singlesWritten;
                 else
                     ++result.failed;

@@ -16,6 +16,7 @@ struct OrbExportJob
     int perBank = 32;              // patches per bank
     DX::Options options;           // conversion options
     bool singles = false;          // also one .orbalin patch per voice, in "<base> patches"
+    int workers = 0;               // converting threads; 0 for one per core
 };
 
 /** What the export wrote: the log lines of the banks and the single patches, and the counts. */
@@ -31,16 +32,18 @@ struct OrbExportResult
 /** Calls from the export while it works; any may be empty. */
 struct OrbExportHooks
 {
-    std::function<bool()> shouldStop;                 // asked before every bank and every voice
-    std::function<void (const juce::String&)> status; // the name of the voice being converted
+    std::function<bool()> shouldStop;                 // asked before every bank and voice, and while waiting for one
+    std::function<void (const juce::String&)> status; // the name of each voice as its patch goes into its bank
     std::function<void (double)> progress;            // 0..1 after every voice
 };
 
-/** Converts every voice on a processor of its own and writes the banks ("<base>.orbbank", or
-    "<base> 01.orbbank" ... for several), and with singles one patch file per voice. A bank
-    being filled when a stop is asked for is not written. Converts nothing when the folder
-    cannot be created or written, and no more once a bank fails to write. Runs on the calling
-    thread. */
+/** Converts the voices on a pool of worker threads, each with a processor of its own, and writes
+    the banks ("<base>.orbbank", or "<base> 01.orbbank" ... for several), and with singles one
+    patch file per voice. The files are written on the calling thread in voice order as their
+    voices are ready, the same for any number of workers; the hooks are called there too, in that
+    order. A bank being filled when a stop is asked for is not written. Converts nothing when the
+    folder cannot be created or written, and once a bank fails to write, writes nothing more and
+    converts no more than the voices the workers already hold. */
 OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hooks);
 
 /** The names an export of numVoices voices would write into folder. */

@@ -1,25 +1,38 @@
 #include "synth/Layout.h"
 
+#include <array>
 #include <cmath>
 
 namespace Orb
 {
 namespace
 {
+// Made once: an identifier made from text takes the framework's global string-pool lock, which
+// threads saving patches side by side would otherwise queue for.
+namespace Key
+{
+const juce::Identifier layout ("Layout"), inst ("Inst"), link ("Link"), point ("Point");
+const juce::Identifier name ("name"), numDefs ("numDefs"), loopStart ("loopStart"), loopEnd ("loopEnd");
+const juce::Identifier slot ("slot"), def ("def"), col ("col"), row ("row"), out ("out");
+const juce::Identifier from ("from"), to ("to"), t ("t"), x ("x"), y ("y");
+static_assert (Layout::numOuts == 4, "one colour key per output path");
+const std::array<juce::Identifier, Layout::numOuts> colour { "colour0", "colour1", "colour2", "colour3" };
+} // namespace Key
+
 bool inRange (int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-int intProp (const juce::ValueTree& t, const char* key, int fallback)
+int intProp (const juce::ValueTree& t, const juce::Identifier& key, int fallback)
 {
     return (int) t.getProperty (key, fallback);
 }
 
-double doubleProp (const juce::ValueTree& t, const char* key, double fallback)
+double doubleProp (const juce::ValueTree& t, const juce::Identifier& key, double fallback)
 {
     return (double) t.getProperty (key, fallback);
 }
 
 /** A stored path value as a float in 0..1; false when it is not a finite number. */
-bool readUnit (const juce::ValueTree& t, const char* key, double fallback, float& result)
+bool readUnit (const juce::ValueTree& t, const juce::Identifier& key, double fallback, float& result)
 {
     const double v = doubleProp (t, key, fallback);
     if (! std::isfinite (v))
@@ -28,7 +41,6 @@ bool readUnit (const juce::ValueTree& t, const char* key, double fallback, float
     return true;
 }
 
-juce::String colourKey (int k) { return "colour" + juce::String (k); }
 } // namespace
 
 const std::array<juce::Colour, Layout::numOuts>& Layout::defaultColours()
@@ -183,25 +195,25 @@ void Layout::respacePoints (bool loop)
 
 juce::ValueTree Layout::toTree() const
 {
-    juce::ValueTree tree ("Layout");
-    tree.setProperty ("name", name, nullptr);
-    tree.setProperty ("numDefs", numDefs, nullptr);
-    tree.setProperty ("loopStart", loopStart, nullptr);
-    tree.setProperty ("loopEnd", loopEnd, nullptr);
+    juce::ValueTree tree (Key::layout);
+    tree.setProperty (Key::name, name, nullptr);
+    tree.setProperty (Key::numDefs, numDefs, nullptr);
+    tree.setProperty (Key::loopStart, loopStart, nullptr);
+    tree.setProperty (Key::loopEnd, loopEnd, nullptr);
     for (int k = 0; k < numOuts; ++k)
-        tree.setProperty (colourKey (k), colour[(size_t) k].toString(), nullptr);
+        tree.setProperty (Key::colour[(size_t) k], colour[(size_t) k].toString(), nullptr);
 
     for (int s = 0; s < numInsts; ++s)
     {
         const auto& i = inst[(size_t) s];
         if (! i.used)
             continue;
-        juce::ValueTree c ("Inst");
-        c.setProperty ("slot", s, nullptr);
-        c.setProperty ("def", i.def, nullptr);
-        c.setProperty ("col", i.col, nullptr);
-        c.setProperty ("row", i.row, nullptr);
-        c.setProperty ("out", i.out, nullptr);
+        juce::ValueTree c (Key::inst);
+        c.setProperty (Key::slot, s, nullptr);
+        c.setProperty (Key::def, i.def, nullptr);
+        c.setProperty (Key::col, i.col, nullptr);
+        c.setProperty (Key::row, i.row, nullptr);
+        c.setProperty (Key::out, i.out, nullptr);
         tree.appendChild (c, nullptr);
     }
 
@@ -210,19 +222,19 @@ juce::ValueTree Layout::toTree() const
         const auto& l = link[(size_t) k];
         if (! l.used)
             continue;
-        juce::ValueTree c ("Link");
-        c.setProperty ("slot", k, nullptr);
-        c.setProperty ("from", l.from, nullptr);
-        c.setProperty ("to", l.to, nullptr);
+        juce::ValueTree c (Key::link);
+        c.setProperty (Key::slot, k, nullptr);
+        c.setProperty (Key::from, l.from, nullptr);
+        c.setProperty (Key::to, l.to, nullptr);
         tree.appendChild (c, nullptr);
     }
 
     for (const auto& p : points)
     {
-        juce::ValueTree c ("Point");
-        c.setProperty ("t", (double) p.t, nullptr);
-        c.setProperty ("x", (double) p.x, nullptr);
-        c.setProperty ("y", (double) p.y, nullptr);
+        juce::ValueTree c (Key::point);
+        c.setProperty (Key::t, (double) p.t, nullptr);
+        c.setProperty (Key::x, (double) p.x, nullptr);
+        c.setProperty (Key::y, (double) p.y, nullptr);
         tree.appendChild (c, nullptr);
     }
     return tree;
@@ -234,45 +246,45 @@ void Layout::fromTree (const juce::ValueTree& tree)
     if (! tree.isValid())
         return;
 
-    name = tree.getProperty ("name", "Untitled").toString();
-    numDefs = juce::jlimit (1, maxDefs, intProp (tree, "numDefs", 1));
-    loopStart = intProp (tree, "loopStart", -1);
-    loopEnd = intProp (tree, "loopEnd", -1);
+    name = tree.getProperty (Key::name, "Untitled").toString();
+    numDefs = juce::jlimit (1, maxDefs, intProp (tree, Key::numDefs, 1));
+    loopStart = intProp (tree, Key::loopStart, -1);
+    loopEnd = intProp (tree, Key::loopEnd, -1);
     for (int k = 0; k < numOuts; ++k)
-        if (tree.hasProperty (colourKey (k)))
-            colour[(size_t) k] = juce::Colour::fromString (tree.getProperty (colourKey (k)).toString());
+        if (tree.hasProperty (Key::colour[(size_t) k]))
+            colour[(size_t) k] = juce::Colour::fromString (tree.getProperty (Key::colour[(size_t) k]).toString());
 
     for (const auto& c : tree)
     {
-        if (c.hasType ("Inst"))
+        if (c.hasType (Key::inst))
         {
-            const int s = intProp (c, "slot", -1);
+            const int s = intProp (c, Key::slot, -1);
             if (! inRange (s, 0, numInsts - 1))
                 continue;
             auto& i = inst[(size_t) s];
             i.used = true;
-            i.def = juce::jlimit (0, maxDefs - 1, intProp (c, "def", 0));
-            i.col = juce::jlimit (0, gridSize - 1, intProp (c, "col", 0));
-            i.row = juce::jlimit (0, gridSize - 1, intProp (c, "row", 0));
-            i.out = juce::jlimit (-1, numOuts - 1, intProp (c, "out", -1));
+            i.def = juce::jlimit (0, maxDefs - 1, intProp (c, Key::def, 0));
+            i.col = juce::jlimit (0, gridSize - 1, intProp (c, Key::col, 0));
+            i.row = juce::jlimit (0, gridSize - 1, intProp (c, Key::row, 0));
+            i.out = juce::jlimit (-1, numOuts - 1, intProp (c, Key::out, -1));
         }
-        else if (c.hasType ("Link"))
+        else if (c.hasType (Key::link))
         {
-            const int k = intProp (c, "slot", -1);
+            const int k = intProp (c, Key::slot, -1);
             if (! inRange (k, 0, numLinks - 1))
                 continue;
             auto& l = link[(size_t) k];
             l.used = true;
-            l.from = juce::jlimit (0, numInsts - 1, intProp (c, "from", 0));
-            l.to = juce::jlimit (0, numInsts - 1, intProp (c, "to", 0));
+            l.from = juce::jlimit (0, numInsts - 1, intProp (c, Key::from, 0));
+            l.to = juce::jlimit (0, numInsts - 1, intProp (c, Key::to, 0));
         }
-        else if (c.hasType ("Point"))
+        else if (c.hasType (Key::point))
         {
             if ((int) points.size() >= maxPoints)
                 continue;
             // A file may hold anything; the audio thread must only ever see finite 0..1 points.
             PathPoint p;
-            if (readUnit (c, "t", 0.0, p.t) && readUnit (c, "x", 0.5, p.x) && readUnit (c, "y", 0.5, p.y))
+            if (readUnit (c, Key::t, 0.0, p.t) && readUnit (c, Key::x, 0.5, p.x) && readUnit (c, Key::y, 0.5, p.y))
                 points.push_back (p);
         }
     }

@@ -61,11 +61,18 @@ bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)
     return writeFileSafely (target, data.getData(), data.getSize());
 }
 
-bool writeTreeSafely (const juce::File& target, const juce::ValueTree& tree)
+juce::String treeText (const juce::ValueTree& tree)
 {
     const auto xml = tree.createXml();
-    if (xml == nullptr)
-        return false;
-    const auto text = xml->toString();
-    return writeFileSafely (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
+bool writeTextSafely (const juce::File& target, const juce::String& text)
+{
+    return text.isNotEmpty() && writeFileSafely (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool writeTreeSafely (const juce::File& target, const juce::ValueTree& tree)
+{
+    return writeTextSafely (target, treeText (tree));
 }

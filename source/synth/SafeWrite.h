@@ -15,3 +15,9 @@ bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data);
 
 /** The tree's XML text (declaration, indented), written as above. */
 bool writeTreeSafely (const juce::File& target, const juce::ValueTree& tree);
+
+/** The text writeTreeSafely writes for tree; empty for a tree that has none. */
+juce::String treeText (const juce::ValueTree& tree);
+
+/** Text as UTF-8, written as above; false for empty text. */
+bool writeTextSafely (const juce::File& target, const juce::String& text);

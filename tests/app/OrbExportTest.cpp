@@ -49,6 +49,7 @@ protected:
         job.baseName = "B";
         job.perBank = 32;
         job.options = { false, false }; // conversions without auditions keep the tests quick
+        job.workers = 3;                // several on any machine: stops and failures must hold for a pool
     }
 };
 
