@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace EditorTestKit;
 namespace UI = Orb::UI;
@@ -345,17 +346,46 @@ TEST_F (MorphPanel, TheTimelineMarksPointsAndTheEnvelopeLoop)
     EXPECT_COLOUR_NEAR (pixel (image, 80, 14), UI::Theme::track, 2);
 }
 
-TEST_F (MorphPanel, PicturesOfEachControlSet)
+TEST_F (MorphPanel, PicturesOfEachControlSetLeaveTheSettingsAsTheyWere)
 {
     panel.applyShape (3);
     layout.loopStart = 1;
     layout.loopEnd = 3;
     processor.layoutChanged();
+    pumpMessages (50);
+    set ("mode", 0.0f);
+    set ("pmode", 1.0f);
+    set ("sync", 1.0f);
+    const auto points = layout.points;
+
     const auto pages = open.editor->snapshotPages();
     std::vector<std::pair<juce::String, juce::Image>> parts;
     for (const auto& [name, image] : pages)
         parts.emplace_back (name + "_morph_panel", image.getClippedImage ({ 12, 596, 760, 196 }));
     keepPictures (pages);
     keepPictures (parts);
+
+    std::map<juce::String, juce::Image> byName (pages.begin(), pages.end());
+    for (const char* name : { "morph_edit_envelope", "morph_record_cycle", "morph_scan" })
+        ASSERT_EQ (byName.count (name), 1u) << name;
+
+    // The mode buttons' places, in the root: Edit on, then Record, then none showing in scan mode.
+    const juce::Point<float> edit (12 + 700, 596 + 10), record (12 + 644, 596 + 10), length (12 + 358, 596 + 60);
+    EXPECT_COLOUR_NEAR (pixel (byName["morph_edit_envelope"], edit.x, edit.y), UI::Theme::accent, 24);
+    EXPECT_GT (brightest (byName["morph_edit_envelope"], juce::Rectangle<int> (40, 40).withCentre (length.toInt())).getPerceivedBrightness(),
+               0.5f) << "the length knob";
+    EXPECT_COLOUR_NEAR (pixel (byName["morph_record_cycle"], record.x, record.y), UI::Theme::accent, 24);
+    EXPECT_FALSE (TestSupport::near (pixel (byName["morph_scan"], edit.x, edit.y), UI::Theme::accent, 40));
+
+    EXPECT_EQ (processor.getParam (morph ("mode")), 0.0f);
+    EXPECT_EQ (processor.getParam (morph ("pmode")), 1.0f);
+    EXPECT_EQ (processor.getParam (morph ("sync")), 1.0f);
+    EXPECT_EQ (panel.pad.mode, UI::MorphPad::Mode::Play);
+    EXPECT_TRUE (panel.playButton.getToggleState());
+    EXPECT_TRUE (panel.tempoSync.isVisible());
+    tick();
+    ASSERT_EQ (layout.points.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ (layout.points[i].t, points[i].t);
 }
 } // namespace
