@@ -265,7 +265,7 @@ void MorphPanel::resized()
     loopFrom.setBounds (400, 38, 96, 42);
     loopTo.setBounds (500, 38, 96, 42);
     tempoSync.setBounds (324, 36, 110, 22);
-    // Narrower than the text would like, so that it ends before the division and rate controls.
+    // Ends 6 pixels before the division and rate controls, which share its row.
     restart.setBounds (324, 62, 122, 22);
     division.setBounds (452, 38, 80, 42);
     feel.setBounds (536, 38, 80, 42);
