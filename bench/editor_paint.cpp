@@ -145,28 +145,42 @@ int main()
 
     const auto output = root.outputPanel.getBounds();
     const auto topBar = root.topBar.getBounds();
+    const auto pad = root.morphPanel.pad.getBounds() + root.morphPanel.getPosition();
+    const auto timeline = root.morphPanel.timeline.getBounds() + root.morphPanel.getPosition();
     for (const float scale : { 1.0f, 2.0f })
     {
         print ("whole root", scale, paintTimes (root.getLocalBounds(), scale, 60,
                                                 [&] (juce::Graphics& g) { root.paintEntireComponent (g, false); }));
         print ("output panel alone", scale, paintTimes (output.withZeroOrigin(), scale, 400,
                                                         [&] (juce::Graphics& g) { root.outputPanel.paintEntireComponent (g, false); }));
+        print ("morph pad alone", scale, paintTimes (pad.withZeroOrigin(), scale, 400,
+                                                     [&] (juce::Graphics& g) { root.morphPanel.pad.paintEntireComponent (g, false); }));
         const auto outputRepaint = repaintOf (output, scale);
+        const auto padRepaint = repaintOf (pad, scale);
+        const auto timelineRepaint = repaintOf (timeline, scale);
         const auto topBarRepaint = repaintOf (topBar, scale);
         print ("output panel repaint, 40 Hz (root under it included)", scale, outputRepaint);
+        print ("morph pad repaint, 40 Hz (root under it included)", scale, padRepaint);
+        print ("timeline repaint, 15 Hz (root under it included)", scale, timelineRepaint);
         print ("top bar repaint, 4 Hz (root under it included)", scale, topBarRepaint);
+        std::printf ("%-52s %3d %%  %.3f ms\n", "the 40 Hz panels together, one frame", juce::roundToInt (scale * 100.0f),
+                     outputRepaint.median() + padRepaint.median());
         std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "open editor, idle mouse", juce::roundToInt (scale * 100.0f),
-                     (40.0 * outputRepaint.median() + 4.0 * topBarRepaint.median()) / 10.0);
+                     (40.0 * (outputRepaint.median() + padRepaint.median()) + 15.0 * timelineRepaint.median()
+                      + 4.0 * topBarRepaint.median()) / 10.0);
     }
     std::printf ("targets at 100 %%: the 40 Hz panels together under 4 ms a frame, the editor under a sixth of a core\n\n");
 
     // The load figure the status line shows, with the editor idle and while it paints the 40 Hz
     // panels 40 times a second, then painting without pause on this thread.
     juce::Image frame (juce::Image::ARGB, output.getWidth(), output.getHeight(), true);
+    juce::Image padFrame (juce::Image::ARGB, pad.getWidth(), pad.getHeight(), true);
     auto paintFrame = [&]
     {
         juce::Graphics g (frame);
         root.outputPanel.paintEntireComponent (g, false);
+        juce::Graphics gp (padFrame);
+        root.morphPanel.pad.paintEntireComponent (gp, false);
     };
     const float idle = settledLoad (processor, 3000, [] { juce::Thread::sleep (5); });
     double nextFrame = now();

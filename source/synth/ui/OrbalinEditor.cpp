@@ -1,5 +1,6 @@
 #include "synth/ui/OrbalinEditor.h"
 
+#include "synth/ParamId.h"
 #include "synth/PluginProcessor.h"
 #include "synth/ui/Theme.h"
 
@@ -51,6 +52,33 @@ std::vector<std::pair<juce::String, juce::Image>> OrbalinEditor::snapshotPages()
 
     root.state.select ({});
     snap ("start");
+
+    // The morph panel's other control sets, each with the morph settings it needs for a moment.
+    {
+        auto& morph = root.morphPanel;
+        auto& p = root.state.processor;
+        const auto id = [] (const char* name) { return Orb::ParamId::morph (name); };
+        const float mode = p.getParam (id ("mode")), pmode = p.getParam (id ("pmode")), sync = p.getParam (id ("sync"));
+        const auto padMode = morph.pad.mode;
+        auto set = [&] (float newMode, float newPmode, float newSync, juce::Button& button)
+        {
+            p.setParam (id ("mode"), newMode);
+            p.setParam (id ("pmode"), newPmode);
+            p.setParam (id ("sync"), newSync);
+            button.onClick();
+            morph.updateVisibility();
+        };
+        set (0.0f, 0.0f, sync, morph.editButton);
+        snap ("morph_edit_envelope");
+        set (0.0f, 1.0f, 0.0f, morph.recordButton);
+        snap ("morph_record_cycle");
+        set (1.0f, pmode, sync, morph.playButton);
+        snap ("morph_scan");
+
+        using Mode = Orb::UI::MorphPad::Mode;
+        set (mode, pmode, sync, padMode == Mode::Edit ? morph.editButton
+                                : padMode == Mode::Record ? morph.recordButton : morph.playButton);
+    }
 
     root.state.select ({});
     return pages;

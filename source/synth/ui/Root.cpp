@@ -9,11 +9,13 @@ namespace Orb::UI
 Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale)
     : state (processor),
       topBar (state, std::move (windowScale)),
+      morphPanel (state),
       outputPanel (state)
 {
     setLookAndFeel (&look);
 
-    for (auto* panel : { static_cast<juce::Component*> (&topBar), &palette, &matrix, &details, &morphPanel,
+    for (auto* panel : { static_cast<juce::Component*> (&topBar), &palette, &matrix, &details,
+                         static_cast<juce::Component*> (&morphPanel),
                          static_cast<juce::Component*> (&outputPanel) })
         addAndMakeVisible (panel);
 

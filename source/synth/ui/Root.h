@@ -2,6 +2,7 @@
 
 #include "synth/ui/EditorState.h"
 #include "synth/ui/Look.h"
+#include "synth/ui/MorphPanel.h"
 #include "synth/ui/OutputPanel.h"
 #include "synth/ui/TopBar.h"
 
@@ -37,7 +38,7 @@ public:
     juce::Component palette;
     juce::Component matrix;
     juce::Component details;
-    juce::Component morphPanel;
+    MorphPanel morphPanel;
     OutputPanel outputPanel;
 
 private:
