@@ -1,5 +1,6 @@
 // The librarian's list at the size of a large collection: loading a folder of banks with its copy
-// marks, search keystrokes, sorting, removal and logging, and a snapshot of one bank.
+// marks (read on one core, then on every core), search keystrokes, sorting, removal and logging,
+// and a snapshot of one bank.
 //
 //   bench_librarian [files]    (default 3900 files, about 120,000 voices)
 
