@@ -1,5 +1,6 @@
 // The librarian's list at the size of a large collection: loading a folder of banks with its copy
-// marks, search keystrokes, sorting, removal and logging, and a snapshot of one bank.
+// marks (read on one core, then on every core), search keystrokes, sorting, removal and logging,
+// and a snapshot of one bank.
 //
 //   bench_librarian [files]    (default 3900 files, about 120,000 voices)
 
@@ -134,19 +135,30 @@ int main (int argc, char** argv)
     const int voices = writeCollection (folder, files, random);
     std::printf ("wrote %d files with %d voices in %.0f ms\n", files, voices, msSince (start));
 
+    // The load of the whole collection, first read on one core, then on every core.
+    const auto loadAndMark = [&folder] (Main& main, const char* how)
     {
-        Main main (false);
-
-        start = Clock::now();
-        auto cpu = cpuMs();
+        const auto began = Clock::now();
+        const auto cpu = cpuMs();
         main.add (folder);
         main.changed();
-        const double loadMs = msSince (start), loadCpu = cpuMs() - cpu;
+        const double loadMs = msSince (began), loadCpu = cpuMs() - cpu;
         int copies = 0;
         for (const auto& e : main.entries)
             copies += e.copyOf.isNotEmpty() ? 1 : 0;
-        std::printf ("load and mark copies: %.1f ms, cpu %.1f ms (%zu voices, %d copies, %d log lines)\n", loadMs, loadCpu,
-                     main.entries.size(), copies, juce::StringArray::fromLines (main.logView.getText()).size());
+        std::printf ("load and mark copies, %s: %.1f ms, cpu %.1f ms (%zu voices, %d copies, %d log lines)\n", how, loadMs,
+                     loadCpu, main.entries.size(), copies, juce::StringArray::fromLines (main.logView.getText()).size());
+    };
+    {
+        Main main (false);
+        main.loadThreads = 1;
+        loadAndMark (main, "one core");
+    }
+
+    {
+        Main main (false);
+        loadAndMark (main, "every core");
+        auto cpu = cpuMs();
 
         main.table.selectRow (100);
         double worst = 0, total = 0, worstCpu = 0;

@@ -183,6 +183,7 @@ public:
     std::vector<int> view;          // indices into entries of the shown rows, in list order
     juce::StringArray loadedFiles;  // full paths read successfully since the last "Clear"
     int nextSerial = 0;
+    int loadThreads = 0;            // threads that read and assess files; 0 for one per core
 
     juce::File outputFolder;
     bool dragOver = false;
@@ -258,7 +259,10 @@ private:
 
     bool liveMode = false;
     std::unordered_set<juce::String> loadedPaths;                       // loadedFiles, for lookup
-    int soundOf (const DX::Voice& voice);
+    struct BankFile;
+    static void filesOf (const juce::File& fileOrFolder, std::vector<BankFile>& files);
+    void addFiles (const std::vector<BankFile>& files);
+    int soundOf (const SoundKey& key, const DX::Report& report);
 
     // Every sound met since the last "Clear", numbered, with its assessment (which ignores the
     // name), so that voices that sound the same are assessed once and compared as numbers.
@@ -266,7 +270,7 @@ private:
     std::vector<DX::Report> soundReports;
     std::array<int, 2> numberColumnLeast {}; // the least widths of "#" and "Voice" in the header
     int logHolds = 0;
-    juce::String pendingLog;
+    juce::MemoryOutputStream pendingLog; // a String would be copied whole for every line added
     std::function<void()> afterExport; // what a quit asked for once the export has ended
     juce::Component::SafePointer<juce::DialogWindow> audioDialog; // "Audio and MIDI", while open
     FolderReveal folderReveal;

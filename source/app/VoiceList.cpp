@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "app/NaturalOrder.h"
+#include "synth/EveryCore.h"
 #include "synth/FileReading.h"
 
 #include <algorithm>
@@ -18,15 +19,17 @@ const juce::String bankWildcards = "*.syx;*.SYX";
 
 bool matchesBankWildcard (const juce::String& fileName)
 {
+    static const auto patterns = juce::StringArray::fromTokens (bankWildcards, ";", {});
     const bool ignoreCase = ! juce::File::areFileNamesCaseSensitive();
-    for (const auto& pattern : juce::StringArray::fromTokens (bankWildcards, ";", {}))
+    for (const auto& pattern : patterns)
         if (fileName.matchesWildcard (pattern, ignoreCase))
             return true;
     return false;
 }
 
-/** Every bank file under folder, following symbolic links; a folder reached twice (a link
-    cycle, or two links to one place) is searched once. Pipes, devices and sockets are passed over. */
+/** Every file under folder named like a bank, following symbolic links; a folder reached twice
+    (a link cycle, or two links to one place) is searched once. Whether each is a regular file is
+    left to its reader. */
 void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std::set<std::string>& seen)
 {
     std::error_code error;
@@ -35,13 +38,51 @@ void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std
     if (! seen.insert (error ? path : real.string()).second)
         return;
 
-    for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    // The names as the framework's directory iterator makes them, but without its stat of each
+    // file: the listing tells a file from a folder.
+    const auto prefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+    for (std::filesystem::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
     {
-        if (Orb::isFolder (item.getFile()))
-            collectBanks (item.getFile(), found, seen);
-        else if (matchesBankWildcard (item.getFile().getFileName()) && Orb::isRegularFile (item.getFile()))
-            found.add (item.getFile());
+        const auto name = juce::String::fromUTF8 (it->path().filename().c_str());
+        if (name.containsOnly ("."))
+            continue;
+        const auto file = juce::File::createFileWithoutCheckingPath (prefix + name);
+        std::error_code unreachable; // not a folder then
+        if (it->is_directory (unreachable))
+            collectBanks (file, found, seen);
+        else if (matchesBankWildcard (name))
+            found.add (file);
     }
+}
+
+/** The files in the framework's order (by full path), comparing plain ASCII paths a byte at a
+    time, which gives the same answers faster. */
+std::vector<juce::File> inFileOrder (const juce::Array<juce::File>& files)
+{
+    struct Item
+    {
+        const juce::File* file;
+        const char* path;
+        bool ascii;
+    };
+    std::vector<Item> items;
+    items.reserve ((size_t) files.size());
+    for (const auto& f : files)
+    {
+        const char* path = f.getFullPathName().toRawUTF8();
+        items.push_back ({ &f, path, std::all_of (path, path + std::strlen (path), [] (char c) { return (unsigned char) c < 128; }) });
+    }
+
+    std::sort (items.begin(), items.end(), [] (const Item& a, const Item& b)
+    {
+        return a.ascii && b.ascii ? std::strcmp (a.path, b.path) < 0 : *a.file < *b.file;
+    });
+
+    std::vector<juce::File> sorted;
+    sorted.reserve (items.size());
+    for (const auto& item : items)
+        sorted.push_back (*item.file);
+    return sorted;
 }
 
 /** The search text, with a fast path for plain ASCII text over ASCII names; the answers are those
@@ -144,6 +185,49 @@ juce::String plural (int n, const juce::String& one, const juce::String& many)
     return juce::String (n) + " " + (n == 1 ? one : many);
 }
 
+/** What reading one file gives the list: its entries but for their serials and sounds, the
+    entries' sound keys, and the file's log line. */
+struct ReadFile
+{
+    std::vector<Entry> entries;
+    std::vector<SoundKey> keys;
+    juce::String logLine;
+    bool passedOver = false; // found by a folder walk but not a regular file: no log line
+};
+
+ReadFile readFile (const juce::File& f, bool found)
+{
+    ReadFile result;
+    if (found && ! Orb::isRegularFile (f))
+    {
+        result.passedOver = true;
+        return result;
+    }
+
+    juce::String error;
+    auto voices = DX::read (f, error);
+    if (voices.empty())
+    {
+        result.logLine = f.getFileName() + ": " + error;
+        return result;
+    }
+
+    const auto bank = f.getFileNameWithoutExtension();
+    result.entries.resize (voices.size());
+    result.keys.resize (voices.size());
+    for (size_t k = 0; k < voices.size(); ++k)
+    {
+        auto& e = result.entries[k];
+        e.voice = std::move (voices[k]);
+        e.bank = bank;
+        e.number = (int) k + 1;
+        e.report = DX::assess (e.voice);
+        result.keys[k] = soundKey (e.voice);
+    }
+    result.logLine = f.getFileName() + ": " + plural ((int) voices.size(), "voice", "voices");
+    return result;
+}
+
 juce::String summary (int ticked, int size, const juce::String& suffix)
 {
     if (ticked == 0)
@@ -179,70 +263,107 @@ size_t Main::SoundKeyHash::operator() (const SoundKey& key) const noexcept
 }
 
 //==============================================================================
+/** A file to read. One found by a folder walk is passed over without a word when it is not a
+    regular file. */
+struct Main::BankFile
+{
+    juce::File file;
+    bool found = false;
+};
+
+void Main::filesOf (const juce::File& f, std::vector<BankFile>& files)
+{
+    if (! Orb::isFolder (f))
+    {
+        files.push_back ({ f, false });
+        return;
+    }
+
+    juce::Array<juce::File> found;
+    std::set<std::string> seen;
+    collectBanks (f, found, seen);
+    for (const auto& file : inFileOrder (found))
+        files.push_back ({ file, true });
+}
+
 void Main::add (const juce::File& f)
 {
     LogBatch batch (*this);
-
-    if (Orb::isFolder (f))
-    {
-        juce::Array<juce::File> found;
-        std::set<std::string> seen;
-        collectBanks (f, found, seen);
-        found.sort();
-        for (const auto& file : found)
-            add (file);
-        return;
-    }
-
-    const auto path = f.getFullPathName();
-    if (loadedPaths.count (path) > 0)
-        return;
-
-    juce::String error;
-    const auto voices = DX::read (f, error);
-    if (voices.empty())
-    {
-        log (f.getFileName() + ": " + error);
-        return;
-    }
-
-    loadedFiles.add (path);
-    loadedPaths.insert (path);
-
-    const auto bank = f.getFileNameWithoutExtension();
-    int number = 0;
-    for (const auto& voice : voices)
-    {
-        Entry e;
-        e.voice = voice;
-        e.bank = bank;
-        e.number = ++number;
-        e.serial = nextSerial++;
-        e.sound = soundOf (voice);
-        e.report = soundReports[(size_t) e.sound];
-
-        entries.push_back (std::move (e));
-    }
-
-    log (f.getFileName() + ": " + plural ((int) voices.size(), "voice", "voices"));
+    std::vector<BankFile> files;
+    filesOf (f, files);
+    addFiles (files);
 }
 
 void Main::load (const juce::Array<juce::File>& files)
 {
     LogBatch batch (*this);
     const bool wasEmpty = entries.empty();
+    std::vector<BankFile> all;
     for (const auto& f : files)
-        add (f);
+        filesOf (f, all);
+    addFiles (all);
     changed();
     if (wasEmpty && ! view.empty())
         table.selectRow (0);
 }
 
-int Main::soundOf (const DX::Voice& voice)
+void Main::addFiles (const std::vector<BankFile>& files)
 {
-    auto found = soundNumbers.try_emplace (soundKey (voice), (int) soundReports.size());
+    // Read and assessed on every core, the files are then taken into the list one by one in
+    // their order, exactly as if each had been read in its turn.
+    std::vector<juce::String> paths;
+    std::vector<size_t> unread;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        paths.push_back (files[i].file.getFullPathName());
+        if (loadedPaths.count (paths[i]) == 0)
+            unread.push_back (i);
+    }
+
+    std::vector<ReadFile> read (unread.size());
+    Orb::onEveryCore ((int) unread.size(), loadThreads, [&] (int k)
+    {
+        const auto& f = files[unread[(size_t) k]];
+        read[(size_t) k] = readFile (f.file, f.found);
+    });
+
+    size_t voices = 0;
+    for (const auto& r : read)
+        voices += r.entries.size();
+    entries.reserve (entries.size() + voices);
+    soundNumbers.reserve (soundNumbers.size() + voices);
+
+    for (size_t k = 0; k < read.size(); ++k)
+    {
+        auto& r = read[k];
+        const auto& path = paths[unread[k]];
+        if (r.passedOver || loadedPaths.count (path) > 0)
+            continue;
+        if (r.entries.empty())
+        {
+            log (r.logLine);
+            continue;
+        }
+
+        loadedFiles.add (path);
+        loadedPaths.insert (path);
+        for (size_t v = 0; v < r.entries.size(); ++v)
+        {
+            auto& e = r.entries[v];
+            e.serial = nextSerial++;
+            e.sound = soundOf (r.keys[v], e.report);
+            entries.push_back (std::move (e));
+        }
+        log (r.logLine);
+    }
+}
+
+int Main::soundOf (const SoundKey& key, const DX::Report& report)
+{
+    // Voices that sound the same are assessed alike, so the first report stands for all of them.
+    auto found = soundNumbers.try_emplace (key, (int) soundReports.size());
     if (found.second)
-        soundReports.push_back (DX::assess (voice));
+        soundReports.push_back (report);
     return found.first->second;
 }
 
@@ -250,7 +371,7 @@ void Main::markCopies()
 {
     for (auto& e : entries)
         if (e.sound < 0)
-            e.sound = soundOf (e.voice);
+            e.sound = soundOf (soundKey (e.voice), DX::assess (e.voice));
 
     // One pass in list order, by sound number. Each first entry's reference is made at most once
     // (a copy's mark that already reads right is taken as it is), and the copies share it.
@@ -604,7 +725,7 @@ Main::LogBatch::~LogBatch()
 
 void Main::log (const juce::String& line)
 {
-    if (pendingLog.isNotEmpty() || ! logView.isEmpty())
+    if (pendingLog.getDataSize() > 0 || ! logView.isEmpty())
         pendingLog << "\n";
     pendingLog << line;
     if (logHolds == 0)
@@ -613,9 +734,9 @@ void Main::log (const juce::String& line)
 
 void Main::flushLog()
 {
-    if (pendingLog.isEmpty())
+    if (pendingLog.getDataSize() == 0)
         return;
     logView.moveCaretToEnd();
-    logView.insertTextAtCaret (pendingLog);
-    pendingLog.clear();
+    logView.insertTextAtCaret (pendingLog.toUTF8());
+    pendingLog.reset();
 }

@@ -45,11 +45,27 @@ juce::String readName (const uint8* bytes)
     return juce::String (text).trim();
 }
 
+/** The name's first 10 characters as a DX7 stores them, printable ASCII or else a space, padded
+    with spaces; returns their count without the trailing spaces. */
+int legalCharacters (const juce::String& name, char (&chars)[10])
+{
+    int count = 0, kept = 0;
+    for (auto p = name.getCharPointer(); ! p.isEmpty() && count < 10; ++count)
+    {
+        const auto c = p.getAndAdvance();
+        chars[count] = (c >= 32 && c <= 126) ? (char) c : ' ';
+        if (chars[count] != ' ')
+            kept = count + 1;
+    }
+    std::fill (chars + count, chars + 10, ' ');
+    return kept;
+}
+
 void writeName (uint8* bytes, const juce::String& name)
 {
-    auto legal = legalName (name).paddedRight (' ', 10);
-    for (int i = 0; i < 10; ++i)
-        bytes[i] = (uint8) legal[i];
+    char chars[10];
+    legalCharacters (name, chars);
+    std::copy (chars, chars + 10, bytes);
 }
 
 // Bytes 0..10 of an operator block (envelope, break point, depths) and the eight pitch envelope
@@ -325,14 +341,9 @@ Voice initVoice()
 
 juce::String legalName (const juce::String& name)
 {
-    juce::String result;
-    int count = 0;
-    for (auto p = name.getCharPointer(); ! p.isEmpty() && count < 10; ++count)
-    {
-        auto c = p.getAndAdvance();
-        result << juce::String::charToString ((c >= 32 && c <= 126) ? c : (juce::juce_wchar) ' ');
-    }
-    return result.trimEnd();
+    char chars[10];
+    const int count = legalCharacters (name, chars);
+    return juce::String (chars, (size_t) count);
 }
 
 PackedVoice pack (const Voice& v)

@@ -130,6 +130,10 @@ RatioMatch matchRatio (double target);
     over middle C for a fixed one; whole octaves of transpose applied; clamped to 0.125..64. */
 double targetRatio (const Voice& voice, const Operator& op);
 
+/** matchRatio (targetRatio (voice, op)), looked up in a table of every frequency setting that
+    is built once, on first use, from any thread. */
+RatioMatch matchOperator (const Voice& voice, const Operator& op);
+
 /** The change of output level that the operator's keyboard level scaling makes at middle C. */
 float keyScalingChange (const Operator& op);
 } // namespace DX

@@ -1,4 +1,5 @@
 #include "dx7/DX7.h"
+#include "synth/EveryCore.h"
 #include "synth/Vocabulary.h"
 
 #include <cmath>
@@ -50,6 +51,73 @@ std::vector<Algorithm> buildAlgorithms()
 }
 
 double cents (double ratio) { return 1200.0 * std::log2 (ratio); }
+
+/** What an operator's frequency depends on, each part in its legal range. */
+struct FrequencySetting
+{
+    static constexpr int numOctaves = 5; // transpose gives -2..2 whole octaves
+
+    FrequencySetting (const Voice& voice, const Operator& op)
+        : fixed (op.fixedFreq),
+          coarse (op.fixedFreq ? op.coarse & 3 : op.coarse & 31),
+          fine (juce::jlimit (0, 99, op.fine)),
+          octaves ((juce::jlimit (0, 48, voice.transpose) - 24) / 12)
+    {
+    }
+
+    // The settings of ratio operators first (coarse 0..31), then those of fixed ones (coarse 0..3).
+    static constexpr int ratioSlots = 32 * 100 * numOctaves;
+    static constexpr int slots = ratioSlots + 4 * 100 * numOctaves;
+
+    explicit FrequencySetting (int index)
+        : FrequencySetting (index >= ratioSlots, index >= ratioSlots ? index - ratioSlots : index)
+    {
+    }
+
+    int index() const { return (fixed ? ratioSlots : 0) + (coarse * 100 + fine) * numOctaves + octaves + 2; }
+
+    bool fixed;
+    int coarse, fine, octaves;
+
+private:
+    FrequencySetting (bool isFixed, int rest)
+        : fixed (isFixed), coarse (rest / (100 * numOctaves)), fine ((rest / numOctaves) % 100), octaves (rest % numOctaves - 2)
+    {
+    }
+};
+
+double targetRatioOf (const FrequencySetting& s)
+{
+    const double fine = s.fine / 100.0;
+    double t;
+    if (s.fixed)
+        t = std::pow (10.0, s.coarse) * std::pow (10.0, fine) / 261.63;
+    else
+        t = (1.0 + fine) * (s.coarse == 0 ? 0.5 : (double) s.coarse);
+
+    return juce::jlimit (0.125, 64.0, t * std::pow (2.0, s.octaves));
+}
+
+/** The ratio search's answer for every frequency setting an operator can have. */
+class RatioTable
+{
+public:
+    // Built on every core: the search takes 115 logarithms a setting.
+    RatioTable() : matches ((size_t) FrequencySetting::slots)
+    {
+        constexpr int perCall = 500;
+        Orb::onEveryCore ((FrequencySetting::slots + perCall - 1) / perCall, 0, [this] (int part)
+        {
+            for (int i = part * perCall; i < std::min ((part + 1) * perCall, FrequencySetting::slots); ++i)
+                matches[(size_t) i] = matchRatio (targetRatioOf (FrequencySetting (i)));
+        });
+    }
+
+    const RatioMatch& operator[] (const FrequencySetting& s) const { return matches[(size_t) s.index()]; }
+
+private:
+    std::vector<RatioMatch> matches;
+};
 } // namespace
 
 const Algorithm& algorithm (int n)
@@ -80,17 +148,13 @@ RatioMatch matchRatio (double target)
 
 double targetRatio (const Voice& voice, const Operator& op)
 {
-    const int octaves = (juce::jlimit (0, 48, voice.transpose) - 24) / 12;
-    const double fine = juce::jlimit (0, 99, op.fine) / 100.0;
-    const int coarse = op.coarse & 31;
+    return targetRatioOf (FrequencySetting (voice, op));
+}
 
-    double t;
-    if (op.fixedFreq)
-        t = std::pow (10.0, coarse & 3) * std::pow (10.0, fine) / 261.63;
-    else
-        t = (1.0 + fine) * (coarse == 0 ? 0.5 : (double) coarse);
-
-    return juce::jlimit (0.125, 64.0, t * std::pow (2.0, octaves));
+RatioMatch matchOperator (const Voice& voice, const Operator& op)
+{
+    static const RatioTable table;
+    return table[FrequencySetting (voice, op)];
 }
 
 float keyScalingChange (const Operator& op)
@@ -126,7 +190,7 @@ Report assess (const Voice& voice)
             continue;
         }
 
-        const float error = std::abs (matchRatio (targetRatio (voice, op)).cents);
+        const float error = std::abs (matchOperator (voice, op).cents);
         if (error > 10.0f)
         {
             ++report.offRatios;

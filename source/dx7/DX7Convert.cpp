@@ -289,7 +289,7 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         const Operator& op = voice.ops[(size_t) (k - 1)];
         const bool carrier = isCarrier (a, k);
 
-        const auto match = matchRatio (targetRatio (voice, op));
+        const auto match = matchOperator (voice, op);
         const auto env = envelopeOf (op, rateScalingAtMiddleC (op));
         if (carrier)
             carrierRelease = std::max (carrierRelease, env.release);

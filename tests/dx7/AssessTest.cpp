@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "dx7/DX7.h"
+#include "support/Samples.h"
 #include "synth/Vocabulary.h"
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -247,4 +249,62 @@ TEST (DX7Assess, NotesNameEachLossInOrder)
     DX::Report only;
     only.keyScalingAtMiddleC = true;
     EXPECT_EQ (only.notes(), juce::StringArray ("keyboard scaling set as heard at middle C"));
+}
+
+namespace
+{
+::testing::AssertionResult matchesTheSearch (const DX::Voice& v, const DX::Operator& op)
+{
+    const auto looked = DX::matchOperator (v, op);
+    const auto searched = DX::matchRatio (DX::targetRatio (v, op));
+    if (looked.ratio == searched.ratio && looked.multiplier == searched.multiplier
+        && std::memcmp (&looked.cents, &searched.cents, sizeof (float)) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "fixed " << op.fixedFreq << ", coarse " << op.coarse << ", fine " << op.fine
+                                         << ", transpose " << v.transpose << ": table " << looked.ratio << " x "
+                                         << looked.multiplier << " " << looked.cents << " c, search " << searched.ratio
+                                         << " x " << searched.multiplier << " " << searched.cents << " c";
+}
+} // namespace
+
+TEST (DX7Assess, RatioTableAnswersAsTheSearchDoesForEverySetting)
+{
+    DX::Voice v;
+    for (int transpose : { -10, 0, 11, 12, 23, 24, 25, 35, 36, 47, 48, 60 })
+    {
+        v.transpose = transpose;
+        for (bool fixed : { false, true })
+        {
+            for (int coarse = -3; coarse <= 40; ++coarse)
+            {
+                for (int fine = -5; fine <= 105; ++fine)
+                {
+                    DX::Operator op;
+                    op.fixedFreq = fixed;
+                    op.coarse = coarse;
+                    op.fine = fine;
+                    ASSERT_TRUE (matchesTheSearch (v, op));
+                }
+            }
+        }
+    }
+}
+
+TEST (DX7Assess, RatioTableAnswersAsTheSearchDoesForRealVoices)
+{
+    VOICEWELL_NEED_SAMPLES ("rom1a-bank.syx", "32-banks-in-one.syx", "tx802-voices-multi.syx");
+    int operators = 0;
+    for (const char* name : { "rom1a-bank.syx", "32-banks-in-one.syx", "tx802-voices-multi.syx" })
+    {
+        juce::String error;
+        for (const auto& v : DX::read (TestSupport::samplesFolder().getChildFile (name), error))
+        {
+            for (const auto& op : v.ops)
+            {
+                EXPECT_TRUE (matchesTheSearch (v, op)) << name << " " << v.name;
+                ++operators;
+            }
+        }
+    }
+    EXPECT_EQ (operators, 6 * (32 + 1024 + 32));
 }
