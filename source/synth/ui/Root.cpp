@@ -9,17 +9,19 @@ namespace Orb::UI
 Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale)
     : state (processor),
       topBar (state, std::move (windowScale)),
+      details (state),
       outputPanel (state)
 {
     setLookAndFeel (&look);
 
-    for (auto* panel : { static_cast<juce::Component*> (&topBar), &palette, &matrix, &details, &morphPanel,
+    for (auto* panel : { static_cast<juce::Component*> (&topBar), &palette, &matrix, static_cast<juce::Component*> (&details), &morphPanel,
                          static_cast<juce::Component*> (&outputPanel) })
         addAndMakeVisible (panel);
 
     state.listeners.push_back ([this] { topBar.resized(); });
 
     setSize (designWidth, designHeight);
+    details.rebuild();
 }
 
 Root::~Root()
