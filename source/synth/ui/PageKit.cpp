@@ -46,6 +46,8 @@ juce::Label& Holder::makeNote (const juce::String& text, juce::Rectangle<int> r,
     label.setColour (juce::Label::textColourId, Theme::muted);
     label.setFont (Theme::font (size, false));
     label.setJustificationType (justification);
+    // Long texts wrap onto further lines rather than being squeezed.
+    label.setMinimumHorizontalScale (1.0f);
     label.setBounds (r);
     return label;
 }
@@ -154,9 +156,9 @@ void TabbedPage::show (int tab)
 {
     content = nullptr;
     content = std::make_unique<Holder>();
+    content->setBounds (0, tabsTop + 38, getWidth(), juce::jmax (0, getHeight() - tabsTop - 38));
     fill (*content, tab);
     addAndMakeVisible (*content);
-    content->setBounds (0, tabsTop + 38, getWidth(), juce::jmax (0, getHeight() - tabsTop - 38));
     tabs.selected = tab;
     tabs.repaint();
 }

@@ -88,7 +88,7 @@ void OutputPage::fill (Holder& content, int tab)
         case 0: filterTab (content, processor, path); break;
         case 1: envTab (content, processor, path); break;
         case 2:
-        case 3: content.make<LfoTab> (processor, path, tab - 2).setBounds (0, 0, 496, 340); break;
+        case 3: content.make<LfoTab> (processor, path, tab - 2).setBounds (content.getLocalBounds()); break;
         default: fxTab (content, processor, path); break;
     }
 }
@@ -112,7 +112,7 @@ void RingPage::fill (Holder& content, int tab)
         case 1: filterTab (content, p, ringPath); return;
         case 2: envTab (content, p, ringPath); return;
         case 3:
-        case 4: content.make<LfoTab> (p, ringPath, tab - 3).setBounds (0, 0, 496, 340); return;
+        case 4: content.make<LfoTab> (p, ringPath, tab - 3).setBounds (content.getLocalBounds()); return;
         default: break;
     }
 

@@ -20,16 +20,17 @@ void filterTab (Holder& content, OrbalinProcessor& p, int path)
 {
     auto id = [path] (const char* name) { return ParamId::path (path, name); };
 
+    // The graph leaves room for the note's two lines above the tab's bottom on an output page.
     content.make<Choice> (p, id ("ft"), "Type").setBounds (16, 4, 200, 42);
-    content.make<FilterGraph> (p, path).setBounds (16, 54, 464, 132);
-    layoutRow ({ 16, 200, 464, 84 },
+    content.make<FilterGraph> (p, path).setBounds (16, 54, 464, 122);
+    layoutRow ({ 16, 190, 464, 84 },
                { &content.make<Knob> (p, id ("cut"), "Cutoff"), &content.make<Knob> (p, id ("res"), "Resonance"),
                  &content.make<Knob> (p, id ("kt"), "Key track"), &content.make<Knob> (p, id ("fenv"), "Env amount") },
                6);
-    content.addHeading ({ 16, 296, 464, 14 }, "Vowel and comb");
+    content.addHeading ({ 16, 286, 464, 14 }, "Vowel and comb");
     content.makeNote ("Vowel sweeps A-E-I-O-U with the cutoff knob. Comb tunes its delay to the cutoff, and "
                       "Resonance sets its feedback.",
-                      { 12, 314, 470, 40 }, 11.5f, juce::Justification::topLeft);
+                      { 12, 304, 470, 34 }, 11.5f, juce::Justification::topLeft);
 }
 
 void envTab (Holder& content, OrbalinProcessor& p, int path)
