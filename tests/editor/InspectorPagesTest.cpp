@@ -20,7 +20,22 @@ TEST (InspectorPages, EveryPageNameIsTakenAndTheTabsAndTypesAreLeftAsTheyWere)
     const auto typeId = Orb::ParamId::op (0, "type");
     const float type = open.processor.getParam (typeId);
 
+    // What each block page showed when its picture was taken, right after its selection.
+    juce::StringArray characters;
+    open.state().listeners.push_back ([&]
+    {
+        if (open.state().selection.kind == UI::Selection::Kind::Inst)
+        {
+            auto labels = knobLabels (*open.root().details.page());
+            characters.add (labels.contains ("Brightness") ? "pluck"
+                            : labels.contains ("Damping")  ? "modal"
+                            : labels.contains ("Resonance") ? "wavefilter"
+                                                            : "wave");
+        }
+    });
+
     const auto pages = open.editor->snapshotPages();
+    open.state().listeners.pop_back();
     keepPictures (pages);
 
     juce::StringArray names;
@@ -32,6 +47,8 @@ TEST (InspectorPages, EveryPageNameIsTakenAndTheTabsAndTypesAreLeftAsTheyWere)
                               "operator_type_wavefilter", "operator_type_pluck", "operator_type_modal" })
         EXPECT_TRUE (names.contains (name)) << name;
 
+    // The clone's page, then one page of each type.
+    EXPECT_EQ (characters, juce::StringArray ({ "wave", "wave", "wavefilter", "pluck", "modal" }));
     EXPECT_EQ (tabs.output, 1);
     EXPECT_EQ (tabs.ring, 2);
     EXPECT_EQ (open.processor.getParam (typeId), type);

@@ -66,7 +66,7 @@ LinkPage::LinkPage (EditorState& s, int k) : Page (s)
 
     make<Knob> (processor, ParamId::link (k), feedback ? "Feedback" : "Mod index").setBounds (168, 80, 160, 170);
     makeNote ("Tip: scroll on a wire to change its amount. Right-click a wire, or press Delete, to remove it.",
-              { 16, 262, 464, 20 }, 12.0f, juce::Justification::centred);
+              { 16, 256, 464, 36 }, 12.0f, juce::Justification::centred);
 
     auto& remove = make<juce::TextButton> ("Remove connection");
     remove.setBounds (178, 300, 140, 30);
