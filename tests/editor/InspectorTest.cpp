@@ -57,6 +57,14 @@ TEST_F (InspectorTest, EverySelectionShowsItsOwnPage)
         EXPECT_TRUE (page().isVisible());
     }
 
+    // An index no thing of its kind can have shows the empty page.
+    for (const auto selection : { UI::Selection { Kind::Inst, 16 }, UI::Selection { Kind::Link, -1 },
+                                  UI::Selection { Kind::Output, 4 }, UI::Selection { Kind::Def, 8 } })
+    {
+        open.state().select (selection);
+        EXPECT_EQ (page().title, "Orbalin_X") << (int) selection.kind;
+    }
+
     // The same selection again gives a fresh page.
     auto* before = &page();
     open.state().select ({ Kind::Ring, 0 });

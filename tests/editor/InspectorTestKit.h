@@ -5,6 +5,7 @@
 #include "EditorTestKit.h"
 
 #include "synth/ParamId.h"
+#include "synth/Vocabulary.h"
 #include "synth/ui/Choice.h"
 #include "synth/ui/Details.h"
 #include "synth/ui/Knob.h"
@@ -109,6 +110,11 @@ inline void richPatch (OrbalinProcessor& p)
         p.setParam (ParamId::fx (0, slot, "type"), fx[slot][0]);
         p.setParam (ParamId::fx (0, slot, "sync"), fx[slot][1]);
     }
+    // The longest synced delay time, in the first slot.
+    const auto& times = Orb::delayTimes();
+    for (size_t i = 0; i < times.size(); ++i)
+        if (juce::String (times[i].name) == "1 bar triplet")
+            p.setParam (ParamId::fx (0, 0, "stime"), (float) i);
     p.layoutChanged();
 }
 

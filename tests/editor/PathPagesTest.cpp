@@ -4,6 +4,7 @@
 #include "synth/Vocabulary.h"
 #include "synth/ui/PathPages.h"
 #include "synth/ui/PathTabs.h"
+#include "synth/ui/Theme.h"
 
 using namespace EditorTestKit;
 using namespace InspectorTestKit;
@@ -161,6 +162,10 @@ TEST_F (PathPagesTest, NoControlOfASlotOverlapsAnotherOrLeavesTheRow)
                 return type != 4 ? knobLabels (*row).contains ("Mix") == (type != 0)
                                  : hasTime && (choice (*row, "Time") != nullptr) == synced;
             }, 2000)) << type;
+
+            if (auto* time = choice (*row, "Time"))
+                EXPECT_GE ((float) time->box.getWidth() - 26.0f - 8.0f - 10.0f,
+                           UI::Theme::font (12.5f).getStringWidthFloat ("1 bar triplet"));
 
             std::vector<juce::Component*> controls;
             for (auto* c : row->getChildren())

@@ -82,7 +82,7 @@ void Details::rebuild()
     const auto s = state.selection;
     const auto& layout = state.processor.layout;
 
-    switch (s.kind)
+    switch (inRange (s) ? s.kind : Kind::None)
     {
         case Kind::Def:       current = std::make_unique<OperatorPage> (state, s.index, -1); break;
         case Kind::Inst:      current = std::make_unique<OperatorPage> (state, layout.inst[(size_t) s.index].def, s.index); break;
@@ -113,6 +113,24 @@ void Details::editColour (int path, juce::Component& near)
     colourEdit = std::make_unique<ColourEdit> (state, path, near);
 }
 
+bool Details::inRange (Selection s)
+{
+    auto within = [&s] (int count) { return s.index >= 0 && s.index < count; };
+
+    switch (s.kind)
+    {
+        case Kind::Def:     return within (Layout::maxDefs);
+        case Kind::Inst:
+        case Kind::OutWire: return within (Layout::numInsts);
+        case Kind::Link:    return within (Layout::numLinks);
+        case Kind::Output:  return within (Layout::numOuts);
+        case Kind::None:
+        case Kind::Ring:
+        case Kind::MatrixLfo:
+        default:            return true;
+    }
+}
+
 bool Details::isValid (Selection s) const
 {
     const auto& layout = state.processor.layout;
@@ -138,6 +156,8 @@ juce::String Details::shapeOf (Selection s) const
     const auto& layout = p.layout;
     juce::String shape;
     shape << (int) s.kind << ":" << s.index;
+    if (! inRange (s))
+        return shape;
 
     auto ofSlot = [&] (int slot)
     {

@@ -45,6 +45,8 @@ public:
 private:
     class ColourEdit;
 
+    // Whether s names a thing of its kind that can exist; a page is built only for those.
+    static bool inRange (Selection s);
     bool isValid (Selection s) const;
     // What decides the page's build for s beyond the values its controls follow.
     juce::String shapeOf (Selection s) const;

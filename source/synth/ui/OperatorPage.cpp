@@ -222,6 +222,7 @@ void OperatorPage::buildShared()
     amp.setTooltip ("Lowers the level at the bottom of each cycle. On a modulator it moves the timbre.");
     auto& tone = make<Knob> (p, id ("lt"), toneName (type));
     tone.setEnabled (type != 0);
+    tone.setAlpha (type != 0 ? 1.0f : 0.4f);
     tone.setTooltip (type != 0 ? "How far this LFO moves the operator's tone" : "Tone needs a Wave + filter or a Pluck");
 
     const juce::Rectangle<int> row (158, 346, 322, 62);

@@ -162,31 +162,36 @@ void FxRow::build()
         return;
 
     const auto& info = fxInfo[shownType];
-    int x = 152;
-    auto place = [&x] (juce::Component& c, bool isChoice, int width)
+    constexpr int left = 152, gap = 4, rowWidth = 464;
+    int x = left, knobWidth = 64;
+    auto place = [&] (juce::Component& c, bool isChoice, int width)
     {
         if (isChoice)
             c.setBounds (x, 16, width, 42);
         else
             c.setBounds (x, 0, width, 76);
-        x += width + 4;
+        x += width + gap;
     };
 
     if (juce::String (info.label1).isNotEmpty())
     {
         if (delay && shownSync)
         {
+            // The synced time shows its longest name whole; its three knobs share the rest.
             auto& time = make<Choice> (p, id ("stime"), "Time");
-            place (time, true, juce::jmin (widthForItems (time), 464 - 152 - 3 * 68));
+            const int room = rowWidth - left - 3 * gap;
+            const int width = juce::jmin (widthForItems (time), room - 3 * 56);
+            knobWidth = juce::jmin (64, (room - width) / 3);
+            place (time, true, width);
         }
         else
-            place (make<Knob> (p, id (delay ? "time" : "p1"), delay ? juce::String ("Time") : juce::String (info.label1)), false, 64);
+            place (make<Knob> (p, id (delay ? "time" : "p1"), delay ? juce::String ("Time") : juce::String (info.label1)), false, knobWidth);
     }
     if (juce::String (info.label2).isNotEmpty())
-        place (make<Knob> (p, id ("p2"), info.label2), false, 64);
+        place (make<Knob> (p, id ("p2"), info.label2), false, knobWidth);
     if (juce::String (info.label3).isNotEmpty())
-        place (make<Knob> (p, id ("p3"), info.label3), false, 64);
-    place (make<Knob> (p, id ("mix"), "Mix"), false, 64);
+        place (make<Knob> (p, id ("p3"), info.label3), false, knobWidth);
+    place (make<Knob> (p, id ("mix"), "Mix"), false, knobWidth);
 
     if (delay)
         make<Toggle> (p, id ("sync"), "Sync").setBounds (84, 40, 62, 22);
