@@ -70,6 +70,7 @@ TEST_F (PathPagesTest, TheOutputHeaderIsInThePathsColourAndItsSubtitleStaysClear
         layout.inst[(size_t) slot] = { true, slot % 8, slot % 8, 4 + slot / 8, 0 };
     for (int slot = 5; slot < 13; ++slot)
         layout.inst[(size_t) slot].def = slot - 5;
+    open.processor.setParam (ParamId::ring ("dest"), 0.0f);
     open.processor.layoutChanged();
     pumpMessages (5);
 
@@ -81,6 +82,7 @@ TEST_F (PathPagesTest, TheOutputHeaderIsInThePathsColourAndItsSubtitleStaysClear
 
     auto* colour = button (page(), "Colour");
     ASSERT_NE (colour, nullptr);
+    EXPECT_TRUE (page().subtitle.endsWith (", plus the ring mod"));
     EXPECT_LE (page().textRight, colour->getX());
     keepPictures ({ { "output_A_long_subtitle", open.snapshot() } });
 }
