@@ -14,8 +14,8 @@ Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale
 {
     setLookAndFeel (&look);
 
-    for (auto* panel : { static_cast<juce::Component*> (&topBar), &palette, &matrix, static_cast<juce::Component*> (&details), &morphPanel,
-                         static_cast<juce::Component*> (&outputPanel) })
+    for (auto* panel : std::initializer_list<juce::Component*> { &topBar, &palette, &matrix, &details, &morphPanel,
+                                                                 &outputPanel })
         addAndMakeVisible (panel);
 
     state.listeners.push_back ([this] { topBar.resized(); });
