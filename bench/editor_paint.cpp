@@ -171,6 +171,32 @@ int main()
     }
     std::printf ("targets at 100 %%: the 40 Hz panels together under 4 ms a frame, the editor under a sixth of a core\n\n");
 
+    // The inspector on a placed block's page: its repaint, and what a change message costs when
+    // the page stays (a morph drag, a colour pick) against building the page again.
+    for (int i = 0; i < Orb::Layout::numInsts; ++i)
+        if (processor.layout.inst[(size_t) i].used)
+        {
+            root.state.select ({ Orb::UI::Selection::Kind::Inst, i });
+            break;
+        }
+    const auto details = root.details.getBounds();
+    for (const float scale : { 1.0f, 2.0f })
+        print ("inspector repaint, operator page (root included)", scale, repaintOf (details, scale));
+    auto timed = [] (int runs, const std::function<void()>& what)
+    {
+        Figures f;
+        for (int i = 0; i < runs; ++i)
+        {
+            const double start = now();
+            what();
+            f.add (now() - start);
+        }
+        return f;
+    };
+    print ("inspector change message, page kept", 1.0f, timed (200, [&] { root.details.changeListenerCallback (nullptr); }));
+    print ("inspector page built again", 1.0f, timed (200, [&] { root.details.rebuild(); }));
+    std::printf ("\n");
+
     // The load figure the status line shows, with the editor idle and while it paints the 40 Hz
     // panels 40 times a second, then painting without pause on this thread.
     juce::Image frame (juce::Image::ARGB, output.getWidth(), output.getHeight(), true);

@@ -132,7 +132,7 @@ TEST_F (Shell, SelectingRunsEveryListenerInOrderEvenForTheSameSelection)
     auto& state = open.state();
     EXPECT_EQ (state.selection, UI::Selection {});
     EXPECT_EQ (state.selection.index, -1);
-    ASSERT_EQ (state.listeners.size(), 1u); // the top bar's re-layout, until the inspector comes
+    ASSERT_EQ (state.listeners.size(), 2u); // the inspector's rebuild, then the top bar's re-layout
 
     std::vector<UI::Selection> seen;
     juce::String nameWhenCalled;

@@ -80,6 +80,77 @@ std::vector<std::pair<juce::String, juce::Image>> OrbalinEditor::snapshotPages()
                                 : padMode == Mode::Record ? morph.recordButton : morph.playButton);
     }
 
+    using Kind = Orb::UI::Selection::Kind;
+    auto& layout = root.state.processor.layout;
+    auto& details = root.details;
+    const auto tabs = Orb::UI::Details::rememberedTabs();
+
+    auto firstSlot = [&layout] (auto&& accepts)
+    {
+        for (int i = 0; i < Orb::Layout::numInsts; ++i)
+            if (layout.inst[(size_t) i].used && accepts (i))
+                return i;
+        return -1;
+    };
+
+    if (const int slot = firstSlot ([&layout] (int i) { return layout.isClone (i); }); slot >= 0)
+    {
+        root.state.select ({ Kind::Inst, slot });
+        snap ("operator_clone");
+    }
+
+    for (int k = 0; k < Orb::Layout::numLinks; ++k)
+        if (layout.link[(size_t) k].used)
+        {
+            root.state.select ({ Kind::Link, k });
+            snap ("link");
+            break;
+        }
+
+    if (const int slot = firstSlot ([&layout] (int i) { return layout.inst[(size_t) i].out >= 0; }); slot >= 0)
+    {
+        root.state.select ({ Kind::OutWire, slot });
+        snap ("output_wire");
+    }
+
+    const char* const outputTabs[] = { "filter", "envelopes", "lfo1", "lfo2", "effects" };
+    for (int tab = 0; tab < 5; ++tab)
+    {
+        root.state.select ({ Kind::Output, 0 });
+        details.showTab (tab);
+        snap (juce::String ("output_A_") + outputTabs[tab]);
+    }
+    root.state.select ({ Kind::Output, 2 });
+    details.showTab (4);
+    snap ("output_C_effects");
+
+    const char* const ringTabs[] = { "inputs", "filter", "envelopes", "lfo1" };
+    for (int tab = 0; tab < 4; ++tab)
+    {
+        root.state.select ({ Kind::Ring, 0 });
+        details.showTab (tab);
+        snap (juce::String ("ring_") + ringTabs[tab]);
+    }
+
+    root.state.select ({ Kind::MatrixLfo, 0 });
+    snap ("matrix_lfo");
+
+    if (const int slot = firstSlot ([] (int) { return true; }); slot >= 0)
+    {
+        // The type is set before the block is selected, so that each page is built for its type.
+        const auto typeId = Orb::ParamId::op (layout.inst[(size_t) slot].def, "type");
+        const float type = root.state.processor.getParam (typeId);
+        const char* const typeNames[] = { "wave", "wavefilter", "pluck", "modal" };
+        for (int t = 0; t < 4; ++t)
+        {
+            root.state.processor.setParam (typeId, (float) t);
+            root.state.select ({ Kind::Inst, slot });
+            snap (juce::String ("operator_type_") + typeNames[t]);
+        }
+        root.state.processor.setParam (typeId, type);
+    }
+
+    Orb::UI::Details::rememberedTabs() = tabs;
     root.state.select ({});
     return pages;
 }

@@ -9,19 +9,20 @@ namespace Orb::UI
 Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale)
     : state (processor),
       topBar (state, std::move (windowScale)),
+      details (state),
       morphPanel (state),
       outputPanel (state)
 {
     setLookAndFeel (&look);
 
-    for (auto* panel : { static_cast<juce::Component*> (&topBar), &palette, &matrix, &details,
-                         static_cast<juce::Component*> (&morphPanel),
-                         static_cast<juce::Component*> (&outputPanel) })
+    for (auto* panel : std::initializer_list<juce::Component*> { &topBar, &palette, &matrix, &details, &morphPanel,
+                                                                 &outputPanel })
         addAndMakeVisible (panel);
 
     state.listeners.push_back ([this] { topBar.resized(); });
 
     setSize (designWidth, designHeight);
+    details.rebuild();
 }
 
 Root::~Root()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synth/ui/Details.h"
 #include "synth/ui/EditorState.h"
 #include "synth/ui/Look.h"
 #include "synth/ui/MorphPanel.h"
@@ -34,10 +35,10 @@ public:
     EditorState state;
     Look look;
     TopBar topBar;
-    // The palette, matrix, inspector and morph panel hold their places until they are built.
+    // The palette, matrix and morph panel hold their places until they are built.
     juce::Component palette;
     juce::Component matrix;
-    juce::Component details;
+    Details details;
     MorphPanel morphPanel;
     OutputPanel outputPanel;
 
