@@ -56,9 +56,28 @@ juce::String trashName (const juce::File& f, int n)
     return f.getFileNameWithoutExtension() + number + f.getFileExtension();
 }
 
+/** Renames f to destination; across filesystems, copies it whole and then deletes it. A copy
+    that fails goes again and leaves f as it was. */
+bool moveInto (const juce::File& f, const juce::File& destination)
+{
+    if (std::rename (f.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+
+    const bool copied = f.isDirectory() ? f.copyDirectoryTo (destination) : f.copyFileTo (destination);
+    if (! copied)
+    {
+        destination.deleteRecursively();
+        return false;
+    }
+    // Whatever cannot be deleted stays where it was, and the whole copy is in the trash.
+    return f.deleteRecursively();
+}
+
 /** Moves f into the freedesktop.org home trash. Its info file, which lets a file manager put
     it back, is written first under a name claimed by creating it; it goes again when the move
-    fails, as it does when the trash is on another filesystem. */
+    fails. */
 bool moveToHomeTrash (const juce::File& f)
 {
     const auto trash = homeTrash();
@@ -86,13 +105,10 @@ bool moveToHomeTrash (const juce::File& f)
         }
         const auto size = text.getNumBytesAsUTF8();
         const bool written = std::fwrite (text.toRawUTF8(), 1, size, out) == size;
-        if (std::fclose (out) != 0 || ! written
-            || std::rename (f.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
-        {
-            infoFile.deleteFile();
-            return false;
-        }
-        return true;
+        if (std::fclose (out) == 0 && written && moveInto (f, destination))
+            return true;
+        infoFile.deleteFile();
+        return false;
     }
     return false;
 }

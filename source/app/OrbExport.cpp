@@ -39,9 +39,12 @@ struct Converted
     bool ready = false;
 };
 
+// Each worker holds a processor of about 50 MB; sixteen stay well under 1.5 GB.
+constexpr int maxWorkers = 16;
+
 int workerCount (int asked, int voices)
 {
-    const int cores = (int) std::thread::hardware_concurrency();
+    const int cores = std::min ((int) std::thread::hardware_concurrency(), maxWorkers);
     return std::max (1, std::min (asked > 0 ? asked : cores, voices));
 }
 

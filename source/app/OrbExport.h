@@ -16,7 +16,7 @@ struct OrbExportJob
     int perBank = 32;              // patches per bank
     DX::Options options;           // conversion options
     bool singles = false;          // also one .orbalin patch per voice, in "<base> patches"
-    int workers = 0;               // converting threads; 0 for one per core
+    int workers = 0;               // converting threads; 0 for one per core, at most 16
 };
 
 /** What the export wrote: the log lines of the banks and the single patches, and the counts. */

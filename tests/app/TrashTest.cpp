@@ -106,23 +106,39 @@ TEST (Trash, AMoveThatFailsLeavesTheItemAndNoInfoFile)
     const auto old = dir / "B voices";
     ASSERT_TRUE (old.createDirectory() && old.getChildFile ("001 OLD.syx").replaceWithText ("voice"));
 
-    // A folder cannot move into itself, and a rename cannot cross filesystems (the second case
-    // only where a memory filesystem is there to cross to).
-    juce::Array<juce::File> dataHomes { old.getChildFile ("data") };
-    const juce::File shm ("/dev/shm");
-    const auto onShm = shm.getChildFile ("voicewell-test-" + juce::Uuid().toString());
-    if (shm.isDirectory() && ! onOneFilesystem (shm, dir.folder))
-        dataHomes.add (onShm);
+    // A folder cannot move into itself.
+    const auto data = old.getChildFile ("data");
+    ScopedVariable dataHome ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8());
+    const auto why = moveOutOfTheWay (old);
+    EXPECT_TRUE (why.startsWith ("Couldn't move " + old.getFullPathName() + " to the trash")) << why;
+    EXPECT_EQ (old.getChildFile ("001 OLD.syx").loadFileAsString(), "voice");
+    EXPECT_TRUE (data.getChildFile ("Trash/info").isDirectory());
+    EXPECT_EQ (namesIn (data.getChildFile ("Trash/info")), juce::StringArray());
+    EXPECT_EQ (namesIn (data.getChildFile ("Trash/files")), juce::StringArray());
+}
 
-    for (const auto& data : dataHomes)
-    {
-        ScopedVariable dataHome ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8());
-        const auto why = moveOutOfTheWay (old);
-        EXPECT_TRUE (why.startsWith ("Couldn't move " + old.getFullPathName() + " to the trash")) << why;
-        EXPECT_EQ (old.getChildFile ("001 OLD.syx").loadFileAsString(), "voice");
-        EXPECT_TRUE (data.getChildFile ("Trash/info").isDirectory()) << data.getFullPathName();
-        EXPECT_EQ (namesIn (data.getChildFile ("Trash/info")), juce::StringArray()) << data.getFullPathName();
-        EXPECT_EQ (namesIn (data.getChildFile ("Trash/files")), juce::StringArray()) << data.getFullPathName();
-    }
-    onShm.deleteRecursively();
+TEST (Trash, ATrashOnAnotherFilesystemTakesACopyAndTheItemGoes)
+{
+    TempFolder dir;
+    const juce::File shm ("/dev/shm");
+    if (! shm.isDirectory() || onOneFilesystem (shm, dir.folder))
+        GTEST_SKIP() << "no memory filesystem to cross to";
+
+    const auto data = shm.getChildFile ("voicewell-test-" + juce::Uuid().toString());
+    ScopedVariable dataHome ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8());
+
+    const auto folder = dir / "B voices", file = dir / "B.orbbank";
+    ASSERT_TRUE (folder.createDirectory() && folder.getChildFile ("001 OLD.syx").replaceWithText ("voice"));
+    ASSERT_TRUE (file.replaceWithText ("bank"));
+
+    EXPECT_EQ (moveOutOfTheWay (folder), "");
+    EXPECT_EQ (moveOutOfTheWay (file), "");
+    EXPECT_FALSE (folder.exists());
+    EXPECT_FALSE (file.exists());
+
+    const auto files = data.getChildFile ("Trash/files");
+    EXPECT_EQ (files.getChildFile ("B voices/001 OLD.syx").loadFileAsString(), "voice");
+    EXPECT_EQ (files.getChildFile ("B.orbbank").loadFileAsString(), "bank");
+    EXPECT_EQ (namesIn (data.getChildFile ("Trash/info")), juce::StringArray ({ "B voices.trashinfo", "B.orbbank.trashinfo" }));
+    data.deleteRecursively();
 }
