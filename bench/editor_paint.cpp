@@ -3,6 +3,7 @@
 // engine's load figure with the editor idle and with it painting.
 
 #include "synth/Factory.h"
+#include "synth/Layout.h"
 #include "synth/PluginProcessor.h"
 #include "synth/ui/OrbalinEditor.h"
 
@@ -145,6 +146,8 @@ int main()
 
     const auto output = root.outputPanel.getBounds();
     const auto topBar = root.topBar.getBounds();
+    const auto matrix = root.matrix.getBounds();
+    const auto palette = root.palette.getBounds();
     for (const float scale : { 1.0f, 2.0f })
     {
         print ("whole root", scale, paintTimes (root.getLocalBounds(), scale, 60,
@@ -153,12 +156,50 @@ int main()
                                                         [&] (juce::Graphics& g) { root.outputPanel.paintEntireComponent (g, false); }));
         const auto outputRepaint = repaintOf (output, scale);
         const auto topBarRepaint = repaintOf (topBar, scale);
+        const auto matrixRepaint = repaintOf (matrix, scale);
+        const auto paletteRepaint = repaintOf (palette, scale);
         print ("output panel repaint, 40 Hz (root under it included)", scale, outputRepaint);
+        print ("matrix repaint, 40 Hz (root under it included)", scale, matrixRepaint);
+        print ("palette repaint, 8 Hz (root under it included)", scale, paletteRepaint);
         print ("top bar repaint, 4 Hz (root under it included)", scale, topBarRepaint);
+        std::printf ("%-52s %3d %%  %7.3f ms\n", "40 Hz panels together, a frame", juce::roundToInt (scale * 100.0f),
+                     outputRepaint.median() + matrixRepaint.median());
         std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "open editor, idle mouse", juce::roundToInt (scale * 100.0f),
-                     (40.0 * outputRepaint.median() + 4.0 * topBarRepaint.median()) / 10.0);
+                     (40.0 * (outputRepaint.median() + matrixRepaint.median()) + 8.0 * paletteRepaint.median()
+                      + 4.0 * topBarRepaint.median()) / 10.0);
     }
     std::printf ("targets at 100 %%: the 40 Hz panels together under 4 ms a frame, the editor under a sixth of a core\n\n");
+
+    // The matrix at its busiest: 16 blocks, 32 links and 16 output wires, each frame with
+    // the same still layer, then with a selection change before every frame.
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.layout = Orb::Layout();
+        for (int s = 0; s < Orb::Layout::numInsts; ++s)
+            processor.layout.addInst (0, (s * 3) % 8, s / 2);
+        for (int s = 0; s < Orb::Layout::numInsts; ++s)
+            processor.layout.inst[(size_t) s].out = s % 4;
+        for (int s = 0; s < Orb::Layout::numInsts; ++s)
+        {
+            processor.connect (s, (s + 1) % Orb::Layout::numInsts);
+            processor.connect (s, (s + 5) % Orb::Layout::numInsts);
+        }
+    }
+    processor.layoutChanged();
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        print ("busy matrix repaint, still layer kept", scale, repaintOf (matrix, scale));
+        int frame = 0;
+        print ("busy matrix repaint, still layer rebuilt each frame", scale,
+               paintTimes (matrix, scale, 100, [&] (juce::Graphics& g)
+               {
+                   root.state.select ({ Orb::UI::Selection::Kind::Inst, frame++ % Orb::Layout::numInsts });
+                   g.addTransform (juce::AffineTransform::translation ((float) -matrix.getX(), (float) -matrix.getY()));
+                   g.reduceClipRegion (matrix);
+                   root.paintEntireComponent (g, false);
+               }));
+    }
+    std::printf ("\n");
 
     // The load figure the status line shows, with the editor idle and while it paints the 40 Hz
     // panels 40 times a second, then painting without pause on this thread.

@@ -9,11 +9,14 @@ namespace Orb::UI
 Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale)
     : state (processor),
       topBar (state, std::move (windowScale)),
+      palette (state),
+      matrix (state),
       outputPanel (state)
 {
     setLookAndFeel (&look);
 
-    for (auto* panel : { static_cast<juce::Component*> (&topBar), &palette, &matrix, &details, &morphPanel,
+    for (auto* panel : { static_cast<juce::Component*> (&topBar), static_cast<juce::Component*> (&palette),
+                         static_cast<juce::Component*> (&matrix), &details, &morphPanel,
                          static_cast<juce::Component*> (&outputPanel) })
         addAndMakeVisible (panel);
 

@@ -2,7 +2,9 @@
 
 #include "synth/ui/EditorState.h"
 #include "synth/ui/Look.h"
+#include "synth/ui/Matrix.h"
 #include "synth/ui/OutputPanel.h"
+#include "synth/ui/Palette.h"
 #include "synth/ui/TopBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,9 +35,9 @@ public:
     EditorState state;
     Look look;
     TopBar topBar;
-    // The palette, matrix, inspector and morph panel hold their places until they are built.
-    juce::Component palette;
-    juce::Component matrix;
+    Palette palette;
+    Matrix matrix;
+    // The inspector and morph panel hold their places until they are built.
     juce::Component details;
     juce::Component morphPanel;
     OutputPanel outputPanel;
