@@ -156,6 +156,8 @@ int main()
                                                         [&] (juce::Graphics& g) { root.outputPanel.paintEntireComponent (g, false); }));
         const auto outputRepaint = repaintOf (output, scale);
         const auto topBarRepaint = repaintOf (topBar, scale);
+        print ("matrix alone", scale, paintTimes (matrix.withZeroOrigin(), scale, 400,
+                                                  [&] (juce::Graphics& g) { root.matrix.paintEntireComponent (g, false); }));
         const auto matrixRepaint = repaintOf (matrix, scale);
         const auto paletteRepaint = repaintOf (palette, scale);
         print ("output panel repaint, 40 Hz (root under it included)", scale, outputRepaint);

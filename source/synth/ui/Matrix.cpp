@@ -5,6 +5,7 @@
 #include "synth/PluginProcessor.h"
 #include "synth/Vocabulary.h"
 #include "synth/WaveBank.h"
+#include "synth/ui/Backdrop.h"
 #include "synth/ui/LfoUse.h"
 #include "synth/ui/Theme.h"
 
@@ -107,6 +108,8 @@ Matrix::Matrix (EditorState& s)
       startMs (juce::Time::getMillisecondCounterHiRes())
 {
     setWantsKeyboardFocus (true);
+    // The editor's backdrop is drawn into the corners, so nothing under the grid repaints with it.
+    setOpaque (true);
     startTimerHz (40);
 }
 
@@ -407,8 +410,7 @@ std::vector<double> Matrix::stillKey (const Shown& shown, float scale) const
     const auto& layout = state.processor.layout;
     std::vector<double> key (wireKey.begin(), wireKey.end());
     key.push_back (scale);
-    key.push_back (getWidth());
-    key.push_back (getHeight());
+    key.insert (key.end(), { (double) getX(), (double) getY(), (double) getWidth(), (double) getHeight() });
     key.insert (key.end(), shown.weights.begin(), shown.weights.end());
     key.insert (key.end(), shown.amount.begin(), shown.amount.end());
     key.insert (key.end(), { shown.lfoInUse ? 1.0 : 0.0, (double) layout.numDefs });
@@ -500,6 +502,11 @@ void Matrix::drawBackground (juce::Graphics& g, const Shown& shown) const
     const auto b = getLocalBounds().toFloat();
     const auto K = blendOklab (layout.colour.data(), shown.weights.data(), 4);
 
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.addTransform (juce::AffineTransform::translation (-getPosition().toFloat()));
+        drawBackdrop (g, K);
+    }
     g.setColour (Theme::panel);
     g.fillRoundedRectangle (b, 12.0f);
     g.setGradientFill (juce::ColourGradient (K.withAlpha (0.2f), b.getX() + 0.5f * b.getWidth(),
