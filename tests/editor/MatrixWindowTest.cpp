@@ -101,7 +101,7 @@ TEST_F (MatrixWindow, APaletteTileDraggedOntoTheGridPlacesItsDefinition)
     mouse (tile, false);
     mouse (tile, true);
     EXPECT_EQ (grid->state().selection, (Selection { Kind::Def, 1 }));
-    mouse (tile + juce::Point<float> (3.0f, 0.0f), true);
+    mouse (tile + juce::Point<float> (3.6f, 0.0f), true);
     EXPECT_FALSE (grid->root().isDragAndDropActive()) << "under 4 pixels";
     mouse (tile + juce::Point<float> (6.0f, 0.0f), true);
     ASSERT_TRUE (grid->root().isDragAndDropActive());

@@ -9,7 +9,9 @@
 #include "synth/ui/LfoUse.h"
 #include "synth/ui/Theme.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Orb::UI
 {
@@ -861,7 +863,7 @@ void Matrix::drawBlock (juce::Graphics& g, int s, const Shown& shown) const
         g.setColour (ink.withAlpha (0.8f));
         g.setFont (Theme::font (9.0f));
         g.drawText (items.joinIntoString (" "), juce::Rectangle<float> (X + 4.0f + gap, Y + 3.0f, std::max (width, 0.0f), 36.0f),
-                    o >= 0 ? juce::Justification::centredBottom : juce::Justification::centredBottom, true);
+                    juce::Justification::centredBottom, true);
     }
 
     if (uses >= 2)

@@ -160,7 +160,7 @@ void Palette::mouseDown (const juce::MouseEvent& e)
 
 void Palette::mouseDrag (const juce::MouseEvent& e)
 {
-    if (pressed < 0 || e.getDistanceFromDragStart() < 4)
+    if (pressed < 0 || e.position.getDistanceFrom (e.mouseDownPosition) < 4.0f)
         return;
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
     if (container == nullptr || container->isDragAndDropActive())
