@@ -201,3 +201,54 @@ TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChan
                         bodyAt (grid.layout().colour[3], 14.0f, 35.0f), 8);
 }
 } // namespace
+
+namespace
+{
+TEST (MatrixDrawing, GesturesShowTheirTargetsWhileTheyLast)
+{
+    Grid grid;
+    const int a = grid.place (0, 1, 1);
+    grid.place (1, 4, 4);
+    grid.processor.addOperator();
+    auto& m = grid.matrix();
+    const auto plain = grid.picture();
+
+    // A definition over an empty cell lights it; over another definition's block it offers a replacement.
+    juce::DragAndDropTarget::SourceDetails overEmpty ("def:2", &grid.palette(), { 20 + 76 * 6 + 10, 14 + 50 * 6 + 10 });
+    m.itemDragMove (overEmpty);
+    const auto lit = grid.picture();
+    EXPECT_GT (pixel (lit, 20 + 76 * 6 + 30, 14 + 50 * 6 + 30).getPerceivedBrightness(),
+               pixel (plain, 20 + 76 * 6 + 30, 14 + 50 * 6 + 30).getPerceivedBrightness() + 0.05f);
+
+    // The left half of the hint's text, below the block's port.
+    const juce::Rectangle<int> hint { 20 + 76 * 4 - 20, 14 + 50 * 4 + 52, 40, 10 };
+    juce::DragAndDropTarget::SourceDetails overBlock ("def:2", &grid.palette(), { 20 + 76 * 4 + 10, 14 + 50 * 4 + 10 });
+    m.itemDragMove (overBlock);
+    const auto offered = grid.picture();
+    EXPECT_GT (brightest (offered, hint).getPerceivedBrightness(), 0.6f);
+    EXPECT_LT (brightest (plain, hint).getPerceivedBrightness(), 0.3f);
+    m.itemDragExit (overBlock);
+    EXPECT_LT (brightest (grid.picture(), hint).getPerceivedBrightness(), 0.3f);
+
+    // A wire being pulled, then a block being moved, follow the pointer.
+    const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> port (20 + 76 + 34, 14 + 50 + 42), far (330, 360);
+    m.mouseDown (mouseEvent (m, port, held));
+    m.mouseDrag (mouseEvent (m, far, held, 1, port, true));
+    const auto pulling = grid.picture();
+    EXPECT_GT (brightest (pulling, { 322, 340, 16, 20 }).getPerceivedBrightness(), 0.5f);
+    m.mouseUp (mouseEvent (m, far, {}, 1, port, true));
+
+    const juce::Point<float> body (20 + 76 + 20, 14 + 50 + 12);
+    m.mouseDown (mouseEvent (m, body, held));
+    m.mouseDrag (mouseEvent (m, far, held, 1, body, true));
+    const auto moving = grid.picture();
+    // The ghost, and the block still on its cell.
+    EXPECT_GT (pixel (moving, far.x - 30, far.y).getPerceivedBrightness(), pixel (plain, far.x - 30, far.y).getPerceivedBrightness() + 0.1f);
+    EXPECT_COLOUR_NEAR (pixel (moving, 20 + 76 + 3, 14 + 50 + 21), pixel (plain, 20 + 76 + 3, 14 + 50 + 21), 4);
+    keepPictures ({ { "matrix-replace-hint", offered }, { "matrix-pulling", pulling }, { "matrix-moving", moving } });
+    m.mouseUp (mouseEvent (m, far, {}, 1, body, true));
+    EXPECT_EQ (grid.layout().inst[(size_t) a].col, 4);
+    EXPECT_EQ (grid.layout().inst[(size_t) a].row, 7);
+}
+} // namespace

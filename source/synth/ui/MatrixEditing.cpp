@@ -55,7 +55,8 @@ void Matrix::mouseExit (const juce::MouseEvent&)
 void Matrix::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.position;
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     dragged = false;
     mousePos = p;
     dragMode = DragMode::None;
