@@ -34,6 +34,8 @@ protected:
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
+        // A drag image fades out on the desktop's animator; it must go while the display is open.
+        pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000);
         grid = nullptr;
         pumpMessages (100);
         windowManager = nullptr;
@@ -43,9 +45,10 @@ protected:
     juce::Component* menuOf (Selection wire)
     {
         juce::Component* menu = nullptr;
-        for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt)
+        for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
         {
             grid->editor->toFront (true);
+            pumpUntil ([this] { auto* peer = grid->editor->getPeer(); return peer != nullptr && peer->isFocused(); }, 2000);
             grid->matrix().showWireMenu (wire);
             if (pumpUntil ([&] { return (menu = openMenu()) != nullptr; }, 2000))
                 pumpMessages (100);
@@ -88,12 +91,13 @@ TEST_F (MatrixWindow, APaletteTileDraggedOntoTheGridPlacesItsDefinition)
     auto* peer = grid->editor->getPeer();
     ASSERT_NE (peer, nullptr);
     // Mouse input as the window receives it, in the editor's coordinates (the root at scale 1).
+    // The whole gesture runs without pumping the message loop: the framework's timers compare
+    // the button with the real pointer, which no one presses.
     auto mouse = [&] (juce::Point<float> at, bool down)
     {
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
                                 down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
-        pumpMessages (30);
     };
     const auto tile = palette.tile (1).getCentre() + palette.getPosition().toFloat();
     const auto cell = Orb::UI::Matrix::cellRect (5, 2).getCentre() + grid->matrix().getPosition().toFloat();

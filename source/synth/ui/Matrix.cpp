@@ -373,10 +373,10 @@ Matrix::Shown Matrix::readShown() const
     const auto& layout = state.processor.layout;
     Shown shown;
     shown.weights = powerShares (state.weights());
-    // Kept to steps finer than a pixel of the bars, so a slow morph rebuilds the still
-    // pictures only when they would change.
+    // In steps of one pixel of a chip's bar, so a slow morph rebuilds the still pictures
+    // only when a bar grows or shrinks by a pixel.
     for (auto& w : shown.weights)
-        w = std::round (w * 400.0f) / 400.0f;
+        w = std::round (w * 141.0f) / 141.0f;
 
     for (int j = 0; j < Layout::numLinks; ++j)
         if (layout.link[(size_t) j].used)
