@@ -169,6 +169,7 @@ TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChan
     auto& m = grid.matrix();
     const auto first = grid.picture();
     const int still = m.stillBuilds(), wires = m.wireBuilds();
+    keepPictures ({ { "matrix-busy", first } });
 
     juce::Thread::sleep (120);
     const auto second = grid.picture();
