@@ -3,6 +3,7 @@
 // engine's load figure with the editor idle and with it painting.
 
 #include "synth/Factory.h"
+#include "synth/Layout.h"
 #include "synth/PluginProcessor.h"
 #include "synth/ui/OrbalinEditor.h"
 
@@ -147,6 +148,8 @@ int main()
     const auto topBar = root.topBar.getBounds();
     const auto pad = root.morphPanel.pad.getBounds() + root.morphPanel.getPosition();
     const auto timeline = root.morphPanel.timeline.getBounds() + root.morphPanel.getPosition();
+    const auto matrix = root.matrix.getBounds();
+    const auto palette = root.palette.getBounds();
     for (const float scale : { 1.0f, 2.0f })
     {
         print ("whole root", scale, paintTimes (root.getLocalBounds(), scale, 60,
@@ -159,14 +162,21 @@ int main()
         const auto padRepaint = repaintOf (pad, scale);
         const auto timelineRepaint = repaintOf (timeline, scale);
         const auto topBarRepaint = repaintOf (topBar, scale);
+        print ("matrix alone", scale, paintTimes (matrix.withZeroOrigin(), scale, 400,
+                                                  [&] (juce::Graphics& g) { root.matrix.paintEntireComponent (g, false); }));
+        const auto matrixRepaint = repaintOf (matrix, scale);
+        const auto paletteRepaint = repaintOf (palette, scale);
         print ("output panel repaint, 40 Hz (root under it included)", scale, outputRepaint);
         print ("morph pad repaint, 40 Hz (root under it included)", scale, padRepaint);
         print ("timeline repaint, 15 Hz (root under it included)", scale, timelineRepaint);
+        print ("matrix repaint, 40 Hz (root under it included)", scale, matrixRepaint);
+        print ("palette repaint, 8 Hz (root under it included)", scale, paletteRepaint);
         print ("top bar repaint, 4 Hz (root under it included)", scale, topBarRepaint);
-        std::printf ("%-52s %3d %%  %.3f ms\n", "the 40 Hz panels together, one frame", juce::roundToInt (scale * 100.0f),
-                     outputRepaint.median() + padRepaint.median());
+        const double frame = outputRepaint.median() + padRepaint.median() + matrixRepaint.median();
+        std::printf ("%-52s %3d %%  %7.3f ms\n", "the 40 Hz panels together, one frame", juce::roundToInt (scale * 100.0f),
+                     frame);
         std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "open editor, idle mouse", juce::roundToInt (scale * 100.0f),
-                     (40.0 * (outputRepaint.median() + padRepaint.median()) + 15.0 * timelineRepaint.median()
+                     (40.0 * frame + 15.0 * timelineRepaint.median() + 8.0 * paletteRepaint.median()
                       + 4.0 * topBarRepaint.median()) / 10.0);
     }
     std::printf ("targets at 100 %%: the 40 Hz panels together under 4 ms a frame, the editor under a sixth of a core\n\n");
@@ -195,6 +205,35 @@ int main()
     };
     print ("inspector change message, page kept", 1.0f, timed (200, [&] { root.details.changeListenerCallback (nullptr); }));
     print ("inspector page built again", 1.0f, timed (200, [&] { root.details.rebuild(); }));
+    // The matrix at its busiest: 16 blocks, 32 links and 16 output wires, each frame with
+    // the same still layer, then with a selection change before every frame.
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.layout = Orb::Layout();
+        for (int s = 0; s < Orb::Layout::numInsts; ++s)
+            processor.layout.addInst (0, (s * 3) % 8, s / 2);
+        for (int s = 0; s < Orb::Layout::numInsts; ++s)
+            processor.layout.inst[(size_t) s].out = s % 4;
+        for (int s = 0; s < Orb::Layout::numInsts; ++s)
+        {
+            processor.connect (s, (s + 1) % Orb::Layout::numInsts);
+            processor.connect (s, (s + 5) % Orb::Layout::numInsts);
+        }
+    }
+    processor.layoutChanged();
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        print ("busy matrix repaint, still layer kept", scale, repaintOf (matrix, scale));
+        int frame = 0;
+        print ("busy matrix repaint, still layer rebuilt each frame", scale,
+               paintTimes (matrix, scale, 100, [&] (juce::Graphics& g)
+               {
+                   root.state.select ({ Orb::UI::Selection::Kind::Inst, frame++ % Orb::Layout::numInsts });
+                   g.addTransform (juce::AffineTransform::translation ((float) -matrix.getX(), (float) -matrix.getY()));
+                   g.reduceClipRegion (matrix);
+                   root.paintEntireComponent (g, false);
+               }));
+    }
     std::printf ("\n");
 
     // The load figure the status line shows, with the editor idle and while it paints the 40 Hz

@@ -57,3 +57,14 @@ set_target_properties(VoicewellJuce PROPERTIES
     VISIBILITY_INLINES_HIDDEN ON
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+
+if(VOICEWELL_SANITIZE)
+    # The framework's GIF decoder reads two bytes before its buffer on its first block
+    # (the dragging-hand cursor is such a GIF); the bytes are overwritten unused.
+    get_target_property(VOICEWELL_JUCE_GRAPHICS juce::juce_graphics INTERFACE_SOURCES)
+    foreach(source IN LISTS VOICEWELL_JUCE_GRAPHICS)
+        if(source MATCHES "juce_graphics\\.cpp$")
+            set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -fno-sanitize=bounds)
+        endif()
+    endforeach()
+endif()

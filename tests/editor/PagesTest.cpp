@@ -48,3 +48,35 @@ TEST (Pages, TheEditorAt200PercentIsTheStartPageDrawnSharper)
                     { "output_panel_200", part ({ 784, 596, 484, 196 }) } });
 }
 } // namespace
+
+namespace
+{
+TEST (Pages, TheMatrixPagesRingTheSelectedBlockAndMarkTheSelectedLink)
+{
+    OpenEditor open;
+    const auto pages = open.editor->snapshotPages();
+    keepPictures (pages);
+    const juce::Image* block = nullptr;
+    const juce::Image* link = nullptr;
+    for (const auto& [name, image] : pages)
+    {
+        if (name == "matrix-block")
+            block = &image;
+        if (name == "matrix-link")
+            link = &image;
+    }
+    ASSERT_NE (block, nullptr);
+    ASSERT_NE (link, nullptr);
+
+    // The first used slot's white ring, 3 pixels outside its body, in design space.
+    const auto& layout = open.processor.layout;
+    int first = 0;
+    while (! layout.inst[(size_t) first].used)
+        ++first;
+    const auto cell = UI::Matrix::cellRect (layout.inst[(size_t) first].col, layout.inst[(size_t) first].row)
+                          .translated (120.0f, 60.0f);
+    EXPECT_GT (pixel (*block, cell.getCentreX(), cell.getY() - 3.0f).getPerceivedBrightness(), 0.9f);
+    EXPECT_LT (pixel (pages[0].second, cell.getCentreX(), cell.getY() - 3.0f).getPerceivedBrightness(), 0.9f);
+    EXPECT_EQ (open.state().selection, UI::Selection {});
+}
+} // namespace

@@ -159,8 +159,11 @@ TEST_F (Shell, TheRootPaintsTheBackgroundWithAGlowOfTheCurrentColour)
     p.setParam (Orb::ParamId::morph ("y"), 0.0f);
     const auto image = open.snapshot();
 
-    // At the centre of the glow the current colour lies over the background at 0.07.
-    EXPECT_COLOUR_NEAR (pixel (image, 440, 320), TestSupport::over (UI::Theme::bg, p.layout.colour[0], 0.07f), 2);
+    // The current colour lies over the background at 0.07 at the glow's centre (under the
+    // matrix), fading with the distance: in the gap right of the matrix a third of the way out.
+    const float reach = juce::Point<float> (440, 320).getDistanceFrom ({ 1280, 800 });
+    const float share = 1.0f - juce::Point<float> (440, 320).getDistanceFrom ({ 766, 320 }) / reach;
+    EXPECT_COLOUR_NEAR (pixel (image, 766, 320), TestSupport::over (UI::Theme::bg, p.layout.colour[0], 0.07f * share), 2);
     // Towards the far corner it fades to the background.
     EXPECT_COLOUR_NEAR (pixel (image, 1275, 797), UI::Theme::bg, 2);
 }

@@ -1,6 +1,7 @@
 #include "synth/ui/OrbalinEditor.h"
 
 #include "synth/ParamId.h"
+#include "synth/Layout.h"
 #include "synth/PluginProcessor.h"
 #include "synth/ui/Theme.h"
 
@@ -52,6 +53,23 @@ std::vector<std::pair<juce::String, juce::Image>> OrbalinEditor::snapshotPages()
 
     root.state.select ({});
     snap ("start");
+
+    // The matrix with its first block, then its first link, selected.
+    const auto& layout = root.state.processor.layout;
+    for (int s = 0; s < Orb::Layout::numInsts; ++s)
+        if (layout.inst[(size_t) s].used)
+        {
+            root.state.select ({ Orb::UI::Selection::Kind::Inst, s });
+            snap ("matrix-block");
+            break;
+        }
+    for (int l = 0; l < Orb::Layout::numLinks; ++l)
+        if (layout.link[(size_t) l].used)
+        {
+            root.state.select ({ Orb::UI::Selection::Kind::Link, l });
+            snap ("matrix-link");
+            break;
+        }
 
     // The morph panel's other control sets, each with the morph settings it needs for a moment.
     {

@@ -1,5 +1,6 @@
 #include "synth/ui/Root.h"
 
+#include "synth/ui/Backdrop.h"
 #include "synth/ui/Boxes.h"
 #include "synth/ui/Theme.h"
 
@@ -9,6 +10,8 @@ namespace Orb::UI
 Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale)
     : state (processor),
       topBar (state, std::move (windowScale)),
+      palette (state),
+      matrix (state),
       details (state),
       morphPanel (state),
       outputPanel (state)
@@ -44,10 +47,7 @@ void Root::resized()
 
 void Root::paint (juce::Graphics& g)
 {
-    g.fillAll (Theme::bg);
-    g.setGradientFill (juce::ColourGradient (state.currentColour().withAlpha (0.07f), 440.0f, 320.0f,
-                                             juce::Colours::transparentBlack, 1280.0f, 800.0f, true));
-    g.fillRect (getLocalBounds());
+    drawBackdrop (g, state.currentColour());
 }
 
 } // namespace Orb::UI

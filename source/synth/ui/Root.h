@@ -4,7 +4,9 @@
 #include "synth/ui/EditorState.h"
 #include "synth/ui/Look.h"
 #include "synth/ui/MorphPanel.h"
+#include "synth/ui/Matrix.h"
 #include "synth/ui/OutputPanel.h"
+#include "synth/ui/Palette.h"
 #include "synth/ui/TopBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,9 +37,8 @@ public:
     EditorState state;
     Look look;
     TopBar topBar;
-    // The palette, matrix and morph panel hold their places until they are built.
-    juce::Component palette;
-    juce::Component matrix;
+    Palette palette;
+    Matrix matrix;
     Details details;
     MorphPanel morphPanel;
     OutputPanel outputPanel;
