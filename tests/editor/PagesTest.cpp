@@ -60,9 +60,9 @@ TEST (Pages, TheMatrixPagesRingTheSelectedBlockAndMarkTheSelectedLink)
     const juce::Image* link = nullptr;
     for (const auto& [name, image] : pages)
     {
-        if (name == "matrix-block")
+        if (name == "matrix_block")
             block = &image;
-        if (name == "matrix-link")
+        if (name == "matrix_link")
             link = &image;
     }
     ASSERT_NE (block, nullptr);

@@ -54,50 +54,6 @@ std::vector<std::pair<juce::String, juce::Image>> OrbalinEditor::snapshotPages()
     root.state.select ({});
     snap ("start");
 
-    // The matrix with its first block, then its first link, selected.
-    const auto& layout = root.state.processor.layout;
-    for (int s = 0; s < Orb::Layout::numInsts; ++s)
-        if (layout.inst[(size_t) s].used)
-        {
-            root.state.select ({ Orb::UI::Selection::Kind::Inst, s });
-            snap ("matrix-block");
-            break;
-        }
-    for (int l = 0; l < Orb::Layout::numLinks; ++l)
-        if (layout.link[(size_t) l].used)
-        {
-            root.state.select ({ Orb::UI::Selection::Kind::Link, l });
-            snap ("matrix-link");
-            break;
-        }
-
-    // The morph panel's other control sets, each with the morph settings it needs for a moment.
-    {
-        auto& morph = root.morphPanel;
-        auto& p = root.state.processor;
-        const auto id = [] (const char* name) { return Orb::ParamId::morph (name); };
-        const float mode = p.getParam (id ("mode")), pmode = p.getParam (id ("pmode")), sync = p.getParam (id ("sync"));
-        const auto padMode = morph.pad.mode;
-        auto set = [&] (float newMode, float newPmode, float newSync, juce::Button& button)
-        {
-            p.setParam (id ("mode"), newMode);
-            p.setParam (id ("pmode"), newPmode);
-            p.setParam (id ("sync"), newSync);
-            button.onClick();
-            morph.updateVisibility();
-        };
-        set (0.0f, 0.0f, sync, morph.editButton);
-        snap ("morph_edit_envelope");
-        set (0.0f, 1.0f, 0.0f, morph.recordButton);
-        snap ("morph_record_cycle");
-        set (1.0f, pmode, sync, morph.playButton);
-        snap ("morph_scan");
-
-        using Mode = Orb::UI::MorphPad::Mode;
-        set (mode, pmode, sync, padMode == Mode::Edit ? morph.editButton
-                                : padMode == Mode::Record ? morph.recordButton : morph.playButton);
-    }
-
     using Kind = Orb::UI::Selection::Kind;
     auto& layout = root.state.processor.layout;
     auto& details = root.details;
@@ -166,6 +122,47 @@ std::vector<std::pair<juce::String, juce::Image>> OrbalinEditor::snapshotPages()
             snap (juce::String ("operator_type_") + typeNames[t]);
         }
         root.state.processor.setParam (typeId, type);
+    }
+
+    // Beyond the inspector's pages: the matrix with its first block, then its first link, selected.
+    if (const int slot = firstSlot ([] (int) { return true; }); slot >= 0)
+    {
+        root.state.select ({ Kind::Inst, slot });
+        snap ("matrix_block");
+    }
+    for (int k = 0; k < Orb::Layout::numLinks; ++k)
+        if (layout.link[(size_t) k].used)
+        {
+            root.state.select ({ Kind::Link, k });
+            snap ("matrix_link");
+            break;
+        }
+
+    // The morph panel's other control sets, each with the morph settings it needs for a moment.
+    {
+        auto& morph = root.morphPanel;
+        auto& p = root.state.processor;
+        const auto id = [] (const char* name) { return Orb::ParamId::morph (name); };
+        const float mode = p.getParam (id ("mode")), pmode = p.getParam (id ("pmode")), sync = p.getParam (id ("sync"));
+        const auto padMode = morph.pad.mode;
+        auto set = [&] (float newMode, float newPmode, float newSync, juce::Button& button)
+        {
+            p.setParam (id ("mode"), newMode);
+            p.setParam (id ("pmode"), newPmode);
+            p.setParam (id ("sync"), newSync);
+            button.onClick();
+            morph.updateVisibility();
+        };
+        set (0.0f, 0.0f, sync, morph.editButton);
+        snap ("morph_edit_envelope");
+        set (0.0f, 1.0f, 0.0f, morph.recordButton);
+        snap ("morph_record_cycle");
+        set (1.0f, pmode, sync, morph.playButton);
+        snap ("morph_scan");
+
+        using Mode = Orb::UI::MorphPad::Mode;
+        set (mode, pmode, sync, padMode == Mode::Edit ? morph.editButton
+                                : padMode == Mode::Record ? morph.recordButton : morph.playButton);
     }
 
     Orb::UI::Details::rememberedTabs() = tabs;
