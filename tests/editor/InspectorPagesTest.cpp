@@ -47,8 +47,8 @@ TEST (InspectorPages, EveryPageNameIsTakenAndTheTabsAndTypesAreLeftAsTheyWere)
                               "operator_type_wavefilter", "operator_type_pluck", "operator_type_modal" })
         EXPECT_TRUE (names.contains (name)) << name;
 
-    // The clone's page, then one page of each type.
-    EXPECT_EQ (characters, juce::StringArray ({ "wave", "wave", "wavefilter", "pluck", "modal" }));
+    // The clone's page, one page of each type, then the matrix's block picture with its type back.
+    EXPECT_EQ (characters, juce::StringArray ({ "wave", "wave", "wavefilter", "pluck", "modal", "wave" }));
     EXPECT_EQ (tabs.output, 1);
     EXPECT_EQ (tabs.ring, 2);
     EXPECT_EQ (open.processor.getParam (typeId), type);
