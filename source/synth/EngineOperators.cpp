@@ -638,7 +638,7 @@ void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch*
                                    : (decaying ? AmpMode::decaying : (releasing ? AmpMode::releasing : AmpMode::moving));
 
             // The wide kernels take a lone modulator's output and amount as they are, and the paired feedback
-            // kernel no modulators without zeros; every other kernel reads their sum in pm.
+            // kernel runs on its feedback alone without a buffer of zeros; every other kernel reads the sum in pm.
             const bool wide = wideKernels && type == Wave && ! self && amp != AmpMode::moving;
             const bool paired = pairable && amp != AmpMode::moving;
             const float* const lone = slot.numMods == 1 ? sc.mods[slot.modSrc[0] & 15] : nullptr;
