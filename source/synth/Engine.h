@@ -108,6 +108,9 @@ public:
         float pitchSemisIn = 1.0e30f, pitchFactor = 1.0f;          // 2^(semitones / 12) of the LFO pitch given
         float tableF = -1.0f;
         int tableWave = -1;
+        const float* waveTable = nullptr;     // the wave bank's table of tableWave
+        float mipLow = 1.0f, mipHigh = 0.0f; // frequencies seen to give mip (empty while low > high)
+        int mip = -1;
         float toneF = -1.0f, toneExp = 1.0e30f, toneC2 = -1.0f;
         float pluckF = -1.0f, pluckB = 1.0e30f, pluckC2 = -1.0f, pluckLengthC2 = -1.0f, pluckLength = 0.0f;
         float modalF = -1.0f, modalS = -1.0f, modalC1 = -1.0f, modalC2 = -1.0f;

@@ -634,10 +634,6 @@ ORB_INLINE void runModal (const Lane& lane, int s, const OpShared& op) noexcept
         v.drivenDirty[s] = true;
 }
 
-#if ORB_ENGINE_SSE2
-/** runWave for a group of four voices, one to each lane of the SSE registers, with the same operations
-    lane by lane as the scalar kernel. Buffers are interleaved by lane. A lane that does not run reads
-    `anyTable`, writes nothing back, and leaves junk in its outputs for the caller to overwrite. */
 /** How the lanes' amplitudes move over the stretch. */
 enum AmpMode
 {
@@ -647,6 +643,10 @@ enum AmpMode
     releasing // every lane's envelope in its release stage
 };
 
+#if ORB_ENGINE_SSE2
+/** runWave for a group of four voices, one to each lane of the SSE registers, with the same operations
+    lane by lane as the scalar kernel. Buffers are interleaved by lane. A lane that does not run reads
+    `anyTable`, writes nothing back, and leaves junk in its outputs for the caller to overwrite. */
 template <bool Self, bool Filter, bool Mod, int Amp>
 void runWaveSse (Engine::Voice* const* voices, const bool* runs, int s, const OpShared& op, const float* pmIn,
                  const float* cutIn, float* modOut, const float* anyTable) noexcept
@@ -840,10 +840,11 @@ void runWaveGroup (bool self, bool mod, int amp, Engine::Voice* const* voices, c
 #endif
 
 /** runWaveSse for a wave operator without self-feedback or filter whose lanes' amplitudes do not move lane by
-    lane, through the wide kernel: the same outputs and state. */
+    lane, through the wide kernel: the same outputs and state. With a sum, every output is also added into it;
+    the phase modulation is pmScale times pm. */
 inline void runWaveWideGroup (bool mod, int amp, Engine::Voice* const* voices, const bool* runs, int s,
                               const OpShared& op, const float* pm, const float* cut, float* out,
-                              const float* anyTable) noexcept
+                              const float* anyTable, float* sum = nullptr, float pmScale = 1.0f) noexcept
 {
     WaveLanes w;
     float y1[4] = {};
@@ -851,7 +852,10 @@ inline void runWaveWideGroup (bool mod, int amp, Engine::Voice* const* voices, c
     {
         if (! runs[l])
         {
-            w.table[l] = anyTable; // the rest 0: a lane that computes zeros
+            // A lane that computes zeros.
+            w.table[l] = anyTable;
+            w.phase[l] = w.step[l] = 0u;
+            w.level[l] = w.amp[l] = w.env[l] = w.own[l] = w.ownStep[l] = 0.0f;
             continue;
         }
         const auto& v = *voices[l];
@@ -871,8 +875,10 @@ inline void runWaveWideGroup (bool mod, int amp, Engine::Voice* const* voices, c
     w.silence = op.env.silence;
     w.ams = op.ams;
     w.pm = mod ? pm : nullptr;
+    w.pmScale = pmScale;
     w.cut = cut;
     w.out = out;
+    w.sum = sum;
     w.count = op.count;
     w.mode = amp == decaying ? WaveLanes::decaying : (amp == releasing ? WaveLanes::releasing : WaveLanes::steady);
     runWaveWide (w);
@@ -897,7 +903,7 @@ inline void runWaveWideGroup (bool mod, int amp, Engine::Voice* const* voices, c
 }
 
 /** runWaveSse for a feedback wave operator without filter in two full groups at once, through the wide kernel:
-    the same outputs and state as two runs of it. */
+    the same outputs and state as two runs of it. Null phase modulation (both) stands for zeros. */
 inline void runSelfWidePair (int amp, Engine::Voice* const* const* groups, const bool (*runs)[4], int s,
                              const OpShared& op, const float* pm0, const float* pm1, const float* cut0,
                              const float* cut1, float* out0, float* out1, const float* const* anyTable) noexcept
@@ -908,7 +914,10 @@ inline void runSelfWidePair (int amp, Engine::Voice* const* const* groups, const
         const int g = j / 4, l = j % 4;
         if (! runs[g][l])
         {
-            w.table[j] = anyTable[g]; // the rest 0: a lane that computes zeros
+            // A lane that computes zeros.
+            w.table[j] = anyTable[g];
+            w.phase[j] = w.step[j] = 0u;
+            w.level[j] = w.amp[j] = w.env[j] = w.own[j] = w.ownStep[j] = w.y1[j] = w.y2[j] = 0.0f;
             continue;
         }
         const auto& v = *groups[g][l];

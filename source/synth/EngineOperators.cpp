@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Orb
 {
@@ -32,6 +33,28 @@ inline void fillLanes (float* x, const float* values, int count) noexcept
     for (int i = 0; i < count; ++i)
         for (int l = 0; l < lanes; ++l)
             x[i * lanes + l] = values[l];
+}
+
+/** OpWaveBank::mipFor, taken from the range of frequencies already seen to give one mip where f lies in it:
+    the mip never falls as a positive frequency rises, so it is the same anywhere between two that agree. */
+int cachedMip (Engine::OpCache& c, float f, float sampleRate) noexcept
+{
+    if (f >= c.mipLow && f <= c.mipHigh)
+        return c.mip;
+    const int mip = OpWaveBank::mipFor (f, sampleRate);
+    if (! (f > 0.0f && f <= std::numeric_limits<float>::max()))
+        return mip;
+    if (mip == c.mip)
+    {
+        c.mipLow = std::min (c.mipLow, f);
+        c.mipHigh = std::max (c.mipHigh, f);
+    }
+    else
+    {
+        c.mip = mip;
+        c.mipLow = c.mipHigh = f;
+    }
+    return mip;
 }
 
 /** The lanes of voices whose operator did not run hold its last output; other lanes are left as they are. */
@@ -222,10 +245,15 @@ void Engine::updateTables (Voice& v, const Settings& settings, const Routing& ro
         if (! cached || f != c.tableF || wave != c.tableWave || v.table[s] == nullptr)
         {
             c.tableF = f;
-            c.tableWave = wave;
+            if (! cached || wave != c.tableWave)
+            {
+                c.tableWave = wave;
+                c.waveTable = bank.table (wave);
+            }
             v.inc[s] = (double) f / sampleRate;
             v.phaseStep[s] = (uint32_t) (int64_t) (fractionOf (v.inc[s]) * phaseScale + 0.5); // rounded: it is not negative
-            v.table[s] = bank.table (wave) + OpWaveBank::mipFor (f, sr) * OpWaveBank::mipSize;
+            const int mip = cached ? cachedMip (c, f, sr) : OpWaveBank::mipFor (f, sr);
+            v.table[s] = c.waveTable + mip * OpWaveBank::mipSize;
         }
         v.level[s] = (d.vel * v.velocity + 1.0f - d.vel) * d.level * in.trim;
 
@@ -552,7 +580,9 @@ void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch*
         const OpShared op { opEnv[s], settings.def[(size_t) (slot.def & 7)].ams, plan.selfAmount[s], count };
 
         // A feedback wave operator is one long chain from sample to sample: two groups' chains share the registers.
-        bool runs[2][maxLanes] = {};
+        const bool pairable = wideKernels && type == Wave && self && numGroups == 2;
+        const bool zeroPm = slot.numMods == 0 && (self || type == Modal); // the kernels that read pm without modulators
+        bool runs[2][maxLanes] = {}, summed[2] = {};
         int running[2] = {}, selfAmp[2] = { -1, -1 };
         const float* anyTable[2] = {};
         for (int g = 0; g < numGroups; ++g)
@@ -584,21 +614,6 @@ void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch*
             if (running[g] == 0)
                 continue;
 
-            // (The first product stands for 0 + product: only the sign of a zero can differ, which no operator hears.)
-            if (slot.numMods == 0 && (self || type == Modal)) // the kernels that read pm without modulators
-                std::fill_n (pm, block, 0.0f);
-            for (int j = 0; j < slot.numMods; ++j)
-            {
-                const float amount = plan.modAmount[s][j];
-                const float* src = sc.mods[slot.modSrc[(size_t) j] & 15];
-                if (j == 0)
-                    for (int x = 0; x < block; ++x)
-                        pm[x] = amount * src[x];
-                else
-                    for (int x = 0; x < block; ++x)
-                        pm[x] += amount * src[x];
-            }
-
             Lane lanes[maxLanes];
             int count2 = 0;
             for (int l = 0; l < n; ++l)
@@ -612,6 +627,37 @@ void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch*
                 const auto& v = *lanes[r].v;
                 steady = v.env[s].settled (op.env) && v.ownAmpStep[s] == 0.0f
                          && (op.ams == 0.0f || lanes[r].cut[0] == lanes[r].cut[(count - 1) * maxLanes]);
+            }
+            bool decaying = ! steady, releasing = ! steady;
+            for (int r = 0; r < running[g]; ++r)
+            {
+                decaying = decaying && lanes[r].v->env[s].stage == Envelope::Decay;
+                releasing = releasing && lanes[r].v->env[s].stage == Envelope::Release;
+            }
+            const int amp = steady ? AmpMode::steady
+                                   : (decaying ? AmpMode::decaying : (releasing ? AmpMode::releasing : AmpMode::moving));
+
+            // The wide kernels take a lone modulator's output and amount as they are, and the paired feedback
+            // kernel runs on its feedback alone without a buffer of zeros; every other kernel reads the sum in pm.
+            const bool wide = wideKernels && type == Wave && ! self && amp != AmpMode::moving;
+            const bool paired = pairable && amp != AmpMode::moving;
+            const float* const lone = slot.numMods == 1 ? sc.mods[slot.modSrc[0] & 15] : nullptr;
+            if (! (wide && lone != nullptr))
+            {
+                // (The first product stands for 0 + product: only the sign of a zero can differ, which no operator hears.)
+                if (zeroPm && ! paired)
+                    std::fill_n (pm, block, 0.0f);
+                for (int j = 0; j < slot.numMods; ++j)
+                {
+                    const float amount = plan.modAmount[s][j];
+                    const float* src = sc.mods[slot.modSrc[(size_t) j] & 15];
+                    if (j == 0)
+                        for (int x = 0; x < block; ++x)
+                            pm[x] = amount * src[x];
+                    else
+                        for (int x = 0; x < block; ++x)
+                            pm[x] += amount * src[x];
+                }
             }
 
             if (type == Modal)
@@ -630,18 +676,18 @@ void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch*
 #if ORB_ENGINE_SSE2
             else if (type != Pluck)
             {
-                bool decaying = ! steady, releasing = ! steady;
-                for (int r = 0; r < running[g]; ++r)
+                if (paired)
                 {
-                    decaying = decaying && lanes[r].v->env[s].stage == Envelope::Decay;
-                    releasing = releasing && lanes[r].v->env[s].stage == Envelope::Release;
-                }
-                const int amp = steady ? AmpMode::steady
-                                       : (decaying ? AmpMode::decaying : (releasing ? AmpMode::releasing : AmpMode::moving));
-                if (wideKernels && type == Wave && self && amp != AmpMode::moving && numGroups == 2)
                     selfAmp[g] = amp; // run below, with the other group's
-                else if (wideKernels && type == Wave && ! self && amp != AmpMode::moving)
-                    runWaveWideGroup (modulated, amp, group, runs[g], s, op, pm, cut, mod, anyTable[g]);
+                }
+                else if (wide)
+                {
+                    // Where every lane runs, the kernel adds its outputs into the path's input as it goes.
+                    summed[g] = slot.out >= 0 && running[g] == maxLanes;
+                    runWaveWideGroup (modulated, amp, group, runs[g], s, op, lone != nullptr ? lone : pm, cut, mod,
+                                      anyTable[g], summed[g] ? sc.pathIn[slot.out & 3] : nullptr,
+                                      lone != nullptr ? plan.modAmount[s][0] : 1.0f);
+                }
                 else if (type == WaveFilter)
                     runWaveGroup<true> (self, modulated, amp, group, runs[g], s, op, pm, cut, mod, anyTable[g]);
                 else
@@ -669,15 +715,21 @@ void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch*
 #if ORB_ENGINE_SSE2
         if (selfAmp[0] >= 0 && selfAmp[0] == selfAmp[1])
         {
-            runSelfWidePair (selfAmp[0], groups, runs, s, op, scratches[0]->pm, scratches[1]->pm, scratches[0]->cut,
-                             scratches[1]->cut, scratches[0]->mods[s], scratches[1]->mods[s], anyTable);
+            runSelfWidePair (selfAmp[0], groups, runs, s, op, zeroPm ? nullptr : scratches[0]->pm,
+                             zeroPm ? nullptr : scratches[1]->pm, scratches[0]->cut, scratches[1]->cut,
+                             scratches[0]->mods[s], scratches[1]->mods[s], anyTable);
         }
         else
         {
             for (int g = 0; g < numGroups; ++g)
-                if (selfAmp[g] >= 0)
-                    runWaveGroup<false> (true, true, selfAmp[g], groups[g], runs[g], s, op, scratches[g]->pm,
-                                         scratches[g]->cut, scratches[g]->mods[s], anyTable[g]);
+            {
+                if (selfAmp[g] < 0)
+                    continue;
+                if (zeroPm)
+                    std::fill_n (scratches[g]->pm, block, 0.0f);
+                runWaveGroup<false> (true, true, selfAmp[g], groups[g], runs[g], s, op, scratches[g]->pm,
+                                     scratches[g]->cut, scratches[g]->mods[s], anyTable[g]);
+            }
         }
 #endif
 
@@ -692,7 +744,7 @@ void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch*
                 holdLanes (mod, groups[g], sizes[g], runs[g], s, count);
                 continue;
             }
-            if (slot.out >= 0)
+            if (slot.out >= 0 && ! summed[g])
             {
                 // Lanes that did not run add nothing (a zero leaves the sum as it is).
                 float* const from = type == Pluck ? sc.sig : mod;
@@ -703,9 +755,10 @@ void Engine::runAcyclic (Voice* const* const* groups, const int* sizes, Scratch*
                 float* const dst = sc.pathIn[slot.out & 3];
                 for (int x = 0; x < block; ++x)
                     dst[x] += from[x];
+            }
+            if (slot.out >= 0)
                 for (int l = 0; l < maxLanes; ++l)
                     sc.pathFed[slot.out & 3][l] = sc.pathFed[slot.out & 3][l] || runs[g][l];
-            }
 
             // Lanes that did not run hold their last output (the padding lanes zero).
             if (running[g] < sizes[g])

@@ -78,7 +78,7 @@ ORB_AVX2 __m256 envelopeStep (__m256 e, __m256 sustain, __m256 decay, __m256 sil
     return _mm256_andnot_ps (_mm256_cmp_ps (e, floor, _CMP_LT_OQ), e);
 }
 
-template <bool Mod, int Mode>
+template <bool Mod, bool Sum, int Mode>
 __attribute__ ((target ("avx2"))) void runPairs (WaveLanes& w) noexcept
 {
     const int count = w.count;
@@ -97,7 +97,8 @@ __attribute__ ((target ("avx2"))) void runPairs (WaveLanes& w) noexcept
 
     const __m256 sustain = _mm256_set1_ps (w.sustain), decay = _mm256_set1_ps (w.decayCoef),
                  silence = _mm256_set1_ps (w.silence), release = _mm256_set1_ps (w.releaseCoef),
-                 floor = _mm256_set1_ps (1.0e-4f), one = _mm256_set1_ps (1.0f), ams = _mm256_set1_ps (w.ams);
+                 floor = _mm256_set1_ps (1.0e-4f), one = _mm256_set1_ps (1.0f), ams = _mm256_set1_ps (w.ams),
+                 pmScale = _mm256_set1_ps (w.pmScale);
     const __m256 ownStep = twice (w.ownStep);
 
     // The envelope and own-LFO amplitude of samples 0 and 1; each pair moves on by two steps.
@@ -128,7 +129,7 @@ __attribute__ ((target ("avx2"))) void runPairs (WaveLanes& w) noexcept
         __m256i x = ph;
         if (Mod)
         {
-            __m256 c = pair ? _mm256_loadu_ps (w.pm + i * 4) : low (w.pm + i * 4);
+            const __m256 c = _mm256_mul_ps (pmScale, pair ? _mm256_loadu_ps (w.pm + i * 4) : low (w.pm + i * 4));
             x = _mm256_add_epi32 (x, phaseOffset8 (c));
         }
         alignas (32) int32_t index[8];
@@ -141,9 +142,17 @@ __attribute__ ((target ("avx2"))) void runPairs (WaveLanes& w) noexcept
 
         const __m256 out = _mm256_mul_ps (_mm256_mul_ps (amp, wave), level);
         if (pair)
+        {
             _mm256_storeu_ps (w.out + i * 4, out);
+            if (Sum)
+                _mm256_storeu_ps (w.sum + i * 4, _mm256_add_ps (_mm256_loadu_ps (w.sum + i * 4), out));
+        }
         else
+        {
             _mm_storeu_ps (w.out + i * 4, _mm256_castps256_ps128 (out));
+            if (Sum)
+                _mm_storeu_ps (w.sum + i * 4, _mm_add_ps (_mm_loadu_ps (w.sum + i * 4), _mm256_castps256_ps128 (out)));
+        }
 
         if (Mode != WaveLanes::steady)
         {
@@ -170,7 +179,7 @@ __attribute__ ((target ("avx2"))) void runPairs (WaveLanes& w) noexcept
     }
 }
 
-template <int Mode>
+template <bool Mod, int Mode>
 __attribute__ ((target ("avx2"))) void runSelf (SelfLanes& w) noexcept
 {
     __m256i ph = _mm256_loadu_si256 ((const __m256i*) w.phase);
@@ -193,8 +202,9 @@ __attribute__ ((target ("avx2"))) void runSelf (SelfLanes& w) noexcept
             const __m256 cut = both (w.cut[0] + i * 4, w.cut[1] + i * 4);
             amp = _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, _mm256_mul_ps (ams, cut)), env), own);
         }
-        const __m256 c = _mm256_add_ps (both (w.pm[0] + i * 4, w.pm[1] + i * 4),
-                                        _mm256_mul_ps (_mm256_add_ps (y1, y2), selfAmount));
+        // Without modulators the feedback alone: 0 + x is x, but for the sign of a zero, which phaseOffset8 drops.
+        const __m256 fb = _mm256_mul_ps (_mm256_add_ps (y1, y2), selfAmount);
+        const __m256 c = Mod ? _mm256_add_ps (both (w.pm[0] + i * 4, w.pm[1] + i * 4), fb) : fb;
         const __m256i x = _mm256_add_epi32 (ph, phaseOffset8 (c));
         alignas (32) int32_t index[8];
         _mm256_store_si256 ((__m256i*) index, _mm256_srli_epi32 (x, 21));
@@ -218,14 +228,25 @@ __attribute__ ((target ("avx2"))) void runSelf (SelfLanes& w) noexcept
     _mm256_storeu_ps (w.y2, y2);
 }
 
-template <bool Mod>
+template <bool Mod, bool Sum>
 void runMode (WaveLanes& w) noexcept
 {
     switch (w.mode)
     {
-        case WaveLanes::decaying: runPairs<Mod, WaveLanes::decaying> (w); break;
-        case WaveLanes::releasing: runPairs<Mod, WaveLanes::releasing> (w); break;
-        default: runPairs<Mod, WaveLanes::steady> (w); break;
+        case WaveLanes::decaying: runPairs<Mod, Sum, WaveLanes::decaying> (w); break;
+        case WaveLanes::releasing: runPairs<Mod, Sum, WaveLanes::releasing> (w); break;
+        default: runPairs<Mod, Sum, WaveLanes::steady> (w); break;
+    }
+}
+
+template <bool Mod>
+void runSelfMode (SelfLanes& w) noexcept
+{
+    switch (w.mode)
+    {
+        case WaveLanes::decaying: runSelf<Mod, WaveLanes::decaying> (w); break;
+        case WaveLanes::releasing: runSelf<Mod, WaveLanes::releasing> (w); break;
+        default: runSelf<Mod, WaveLanes::steady> (w); break;
     }
 }
 } // namespace
@@ -239,18 +260,17 @@ bool wideKernelsAvailable() noexcept
 void runWaveWide (WaveLanes& w) noexcept
 {
     if (w.pm != nullptr)
-        runMode<true> (w);
+        w.sum != nullptr ? runMode<true, true> (w) : runMode<true, false> (w);
     else
-        runMode<false> (w);
+        w.sum != nullptr ? runMode<false, true> (w) : runMode<false, false> (w);
 }
+
 void runSelfWide (SelfLanes& w) noexcept
 {
-    switch (w.mode)
-    {
-        case WaveLanes::decaying: runSelf<WaveLanes::decaying> (w); break;
-        case WaveLanes::releasing: runSelf<WaveLanes::releasing> (w); break;
-        default: runSelf<WaveLanes::steady> (w); break;
-    }
+    if (w.pm[0] != nullptr)
+        runSelfMode<true> (w);
+    else
+        runSelfMode<false> (w);
 }
 #else
 bool wideKernelsAvailable() noexcept { return false; }

@@ -10,15 +10,18 @@ struct WaveLanes
 {
     enum Amp { steady, decaying, releasing }; // how every lane's amplitude moves
 
-    const float* table[4] {}; // each lane's mip; all in one wave bank
-    uint32_t phase[4] {}, step[4] {};
-    float level[4] {};
-    float amp[4] {};                              // steady: the amplitude
-    float env[4] {}, own[4] {}, ownStep[4] {};    // otherwise: envelope level and own-LFO amplitude, moved on
+    // The lanes' arrays are left unset on purpose: the caller fills every lane (zeroing them costs a fill per call).
+    const float* table[4]; // each lane's mip; all in one wave bank
+    uint32_t phase[4], step[4];
+    float level[4];
+    float amp[4];                           // steady: the amplitude
+    float env[4], own[4], ownStep[4];       // otherwise: envelope level and own-LFO amplitude, moved on
     float sustain = 0.0f, decayCoef = 0.0f, releaseCoef = 0.0f, silence = 0.0f, ams = 0.0f;
     const float* pm = nullptr; // phase modulation, null for none
+    float pmScale = 1.0f;      // pm's values are scaled by it (a lone modulator's amount)
     const float* cut = nullptr;
     float* out = nullptr;
+    float* sum = nullptr; // where given, every output is also added into it (a path's input)
     int count = 0;
     int mode = steady;
 };
@@ -27,12 +30,13 @@ struct WaveLanes
     4 to 7 the second's), as the wide kernel takes it; each group's buffers interleave its four lanes. */
 struct SelfLanes
 {
-    const float* table[8] {};
-    uint32_t phase[8] {}, step[8] {};
-    float level[8] {}, amp[8] {}, env[8] {}, own[8] {}, ownStep[8] {}, y1[8] {}, y2[8] {};
+    // The lanes' arrays are left unset on purpose, as in WaveLanes.
+    const float* table[8];
+    uint32_t phase[8], step[8];
+    float level[8], amp[8], env[8], own[8], ownStep[8], y1[8], y2[8];
     float sustain = 0.0f, decayCoef = 0.0f, releaseCoef = 0.0f, silence = 0.0f, ams = 0.0f;
     float selfAmount = 0.0f; // already scaled by a quarter
-    const float* pm[2] {};
+    const float* pm[2] {};   // both null: only the feedback modulates
     const float* cut[2] {};
     float* out[2] {};
     int count = 0;

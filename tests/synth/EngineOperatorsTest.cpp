@@ -1,4 +1,5 @@
 #include "EngineTestKit.h"
+#include "synth/WaveBank.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,31 @@ TEST (EngineOperators, the_matrix_lfo_swings_pitch_within_its_clamped_depth)
         EXPECT_NEAR (rig->voice (0).mlfoPitch, c.swing, 1.0e-4);
         EXPECT_NEAR (rig->voice (0).inc[0] * rig.rate, 220.0 * std::pow (2.0, c.swing / 12.0), 0.01);
     }
+}
+
+TEST (EngineOperators, the_wave_s_mip_follows_a_pitch_swinging_across_mips_and_a_change_of_wave)
+{
+    // Two octaves either way of 2 kHz cross five mips, back and forth, tick by tick.
+    auto patch = single (Orb::Wave);
+    patch.settings.mlfo.rate = 3.0f;
+    patch.settings.mlfo.pmd = 24.0f;
+    const auto& bank = Orb::OpWaveBank::get();
+    Rig rig;
+    rig.play (patch, 96);
+    bool seen[Orb::OpWaveBank::numMips] = {};
+    for (int tick = 0; tick < 3000; ++tick)
+    {
+        if (tick == 2000)
+            patch.def (0).wave = 9;
+        rig.render (patch, Orb::Engine::controlPeriod);
+        const auto& v = rig->voice (0);
+        const float f = (float) (v.inc[0] * rig.rate);
+        const int mip = Orb::OpWaveBank::mipFor (f, (float) rig.rate);
+        seen[mip] = true;
+        ASSERT_EQ (v.table[0], bank.mip (patch.def (0).wave, mip)) << "tick " << tick << " at " << f << " Hz";
+    }
+    for (int mip = 5; mip <= 9; ++mip)
+        EXPECT_TRUE (seen[mip]) << "mip " << mip;
 }
 
 TEST (EngineOperators, the_matrix_lfo_delay_waits_half_then_fades_in)

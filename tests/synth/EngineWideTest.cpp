@@ -58,7 +58,7 @@ void randomVoices (juce::Random& r, Orb::Engine::Voice* const* v, int s, int amp
 }
 } // namespace
 
-TEST (EngineWide, the_avx2_wave_kernel_gives_the_sse2_kernel_s_outputs_and_state)
+TEST (EngineWide, the_avx2_wave_kernel_gives_the_sse2_kernel_s_outputs_state_and_path_sums_with_scaled_modulation)
 {
     if (! Orb::wideKernelsAvailable())
         GTEST_SKIP() << "no AVX2 on this processor";
@@ -72,6 +72,8 @@ TEST (EngineWide, the_avx2_wave_kernel_gives_the_sse2_kernel_s_outputs_and_state
 
     alignas (16) float pm[Orb::Engine::laneBlock], cut[Orb::Engine::laneBlock];
     alignas (16) float outFour[Orb::Engine::laneBlock], outWide[Orb::Engine::laneBlock];
+    alignas (16) float sumFour[Orb::Engine::laneBlock], sumWide[Orb::Engine::laneBlock];
+    alignas (16) float scaled[Orb::Engine::laneBlock];
     for (int round = 0; round < 3000; ++round)
     {
         const int s = r.nextInt (16), count = 1 + r.nextInt (32);
@@ -84,6 +86,12 @@ TEST (EngineWide, the_avx2_wave_kernel_gives_the_sse2_kernel_s_outputs_and_state
         bool runs[4];
         for (auto& run : runs)
             run = r.nextInt (5) != 0;
+        // Some rounds add the outputs into a path input as they go, as the engine does where every lane runs.
+        const bool sum = r.nextBool();
+        for (int i = 0; i < Orb::Engine::laneBlock; ++i)
+            sumFour[i] = sumWide[i] = r.nextBool() ? 0.0f : within (r, -1.0f, 1.0f);
+        // and some take a lone modulator's output with its amount, which the four-lane kernel gets multiplied.
+        const float scale = r.nextBool() ? 1.0f : within (r, -8.0f, 8.0f);
 
         randomVoices (r, four, s, amp, c);
         for (int l = 0; l < 4; ++l)
@@ -97,8 +105,19 @@ TEST (EngineWide, the_avx2_wave_kernel_gives_the_sse2_kernel_s_outputs_and_state
         std::fill (std::begin (outWide), std::end (outWide), 0.0f);
 
         const float* any = four[0]->table[s];
-        Orb::runWaveGroup<false> (false, mod, amp, four, runs, s, op, pm, cut, outFour, any);
-        Orb::runWaveWideGroup (mod, amp, wide, runs, s, op, pm, cut, outWide, any);
+        for (int i = 0; i < count * 4; ++i)
+            scaled[i] = scale * pm[i];
+        Orb::runWaveGroup<false> (false, mod, amp, four, runs, s, op, scaled, cut, outFour, any);
+        Orb::runWaveWideGroup (mod, amp, wide, runs, s, op, pm, cut, outWide, any, sum ? sumWide : nullptr, scale);
+        if (sum)
+        {
+            for (int i = 0; i < count * 4; ++i)
+                if (runs[i % 4])
+                    sumFour[i] += outFour[i];
+            for (int i = 0; i < count * 4; ++i)
+                if (runs[i % 4])
+                    ASSERT_TRUE (sameBits (sumFour[i], sumWide[i])) << "round " << round << " at " << i;
+        }
 
         for (int l = 0; l < 4; ++l)
         {
@@ -149,6 +168,8 @@ TEST (EngineWide, two_groups_feedback_chains_in_avx2_give_the_sse2_kernel_s_outp
         Orb::EnvCoefs c = Orb::EnvCoefs::make (0.01f, within (r, 0.001f, 2.0f), sustain, within (r, 0.001f, 2.0f), 48000.0);
         c.silence = sustain <= 0.0f ? Orb::Engine::silentLevel : 0.0f;
         const Orb::OpShared op { c, r.nextBool() ? 0.0f : r.nextFloat(), within (r, 0.0f, 4.0f), count };
+        // Some rounds have no modulators: the four-lane kernel reads zeros, the wide one no phase modulation.
+        const bool unmodulated = r.nextInt (3) == 0;
         bool runs[2][4];
         const float* any[2];
         for (int g = 0; g < 2; ++g)
@@ -160,7 +181,7 @@ TEST (EngineWide, two_groups_feedback_chains_in_avx2_give_the_sse2_kernel_s_outp
                 *wide[g][l] = *four[g][l];
             for (int i = 0; i < count * 4; ++i)
             {
-                pm[g][i] = r.nextBool() ? 0.0f : randomCycles (r);
+                pm[g][i] = unmodulated || r.nextBool() ? 0.0f : randomCycles (r);
                 cut[g][i] = amp == Orb::steady && i >= 4 ? cut[g][i % 4] : r.nextFloat();
             }
             std::fill (std::begin (outFour[g]), std::end (outFour[g]), 0.0f);
@@ -170,7 +191,8 @@ TEST (EngineWide, two_groups_feedback_chains_in_avx2_give_the_sse2_kernel_s_outp
 
         for (int g = 0; g < 2; ++g)
             Orb::runWaveGroup<false> (true, true, amp, four[g], runs[g], s, op, pm[g], cut[g], outFour[g], any[g]);
-        Orb::runSelfWidePair (amp, groups, runs, s, op, pm[0], pm[1], cut[0], cut[1], outWide[0], outWide[1], any);
+        Orb::runSelfWidePair (amp, groups, runs, s, op, unmodulated ? nullptr : pm[0], unmodulated ? nullptr : pm[1],
+                              cut[0], cut[1], outWide[0], outWide[1], any);
 
         for (int g = 0; g < 2; ++g)
         {
