@@ -23,12 +23,13 @@ protected:
 
     void TearDown() override { ::setenv ("PATH", previousPath.toRawUTF8(), 1); }
 
-    /** An opener that notes the folder it was given and ends with exitCode. */
-    void openerEndingWith (int exitCode)
+    /** An opener that notes the folder it was given and ends with exitCode, after seconds. */
+    void openerEndingWith (int exitCode, int seconds = 0)
     {
         const auto opener = bin / "xdg-open";
-        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" > '" + record.getFullPathName() + "'\nexit "
-                                             + juce::String (exitCode) + "\n", false, false, "\n"));
+        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" > '" + record.getFullPathName() + "'\n"
+                                             + (seconds > 0 ? "/bin/sleep " + juce::String (seconds) + "\n" : juce::String())
+                                             + "exit " + juce::String (exitCode) + "\n", false, false, "\n"));
         ASSERT_TRUE (opener.setExecutePermission (true));
     }
 
@@ -64,6 +65,15 @@ TEST_F (ShowFolder, WithoutAFileManagerTheLogSaysSo)
     openerEndingWith (3); // xdg-open's "no tool for this"
     EXPECT_EQ (show(), lines ({ "No file manager could show " + folderPath() }));
     EXPECT_EQ (record.loadFileAsString().trim(), folderPath());
+}
+
+TEST_F (ShowFolder, AnOpenerStillRunningAfterTwoSecondsHasShownTheFolder)
+{
+    // As xdg-open does when it stays with the file manager it started, which may end badly later.
+    openerEndingWith (1, 4);
+    EXPECT_EQ (show(), juce::StringArray());
+    TestSupport::pumpMessages (5000);
+    EXPECT_EQ (logLines().size(), 1) << logLines().joinIntoString ("\n");
 }
 
 TEST_F (ShowFolder, AFolderThatCannotBeCreatedIsNotShown)
