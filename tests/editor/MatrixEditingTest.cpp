@@ -58,6 +58,33 @@ TEST (MatrixEditing, APortPressedAndLetGoWithoutMovingMakesNoLink)
     EXPECT_EQ (grid.state().selection, Selection {});
 }
 
+TEST (MatrixEditing, ABlockGoneDuringItsDragMakesNoLinkAndMovesNothing)
+{
+    // As when a patch or program loads while the mouse is held.
+    const auto heldThenGone = [] (Grid& grid, int slot, juce::Point<float> from, juce::Point<float> to)
+    {
+        const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+        auto& m = grid.matrix();
+        m.mouseDown (mouseEvent (m, from, held));
+        m.mouseDrag (mouseEvent (m, from + (to - from) * 0.5f, held, 1, from, true));
+        grid.layout().removeInst (slot);
+        grid.processor.layoutChanged();
+        m.mouseUp (mouseEvent (m, to, {}, 1, from, true));
+    };
+
+    Grid wire;
+    const int a = wire.place (0, 1, 1);
+    wire.place (0, 3, 4, 0);
+    heldThenGone (wire, a, port (1, 1), body (3, 4));
+    EXPECT_EQ (wire.usedLinks(), 0);
+
+    Grid move;
+    const int b = move.place (0, 2, 2);
+    heldThenGone (move, b, body (2, 2), body (5, 5));
+    EXPECT_FALSE (move.layout().inst[(size_t) b].used);
+    EXPECT_EQ (move.layout().instAt (5, 5), -1);
+}
+
 TEST (MatrixEditing, WiringOntoAnOutputChipSetsTheBlocksPathButTheRingAndLfoChipsTakeNothing)
 {
     Grid grid;

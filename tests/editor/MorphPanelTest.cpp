@@ -250,6 +250,14 @@ TEST_F (MorphPanel, LoopChoicesNameEachPointAndWriteTheLoop)
     EXPECT_EQ (from.getNumItems(), 5);
     EXPECT_EQ (from.getSelectedId(), 4);
     EXPECT_EQ (panel.loopTo.box.getSelectedId(), 5);
+
+    // A loaded loop point past the path's end shows as nothing and is written back as no point.
+    layout.loopStart = 9;
+    processor.layoutChanged();
+    pumpUntil ([&] { return from.getSelectedId() == 0; });
+    panel.loopTo.box.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (layout.loopStart, -1);
+    EXPECT_EQ (layout.loopEnd, 1);
 }
 
 TEST_F (MorphPanel, PadEditsRefreshTheLoopChoicesAndARecordingTheButtons)

@@ -125,6 +125,12 @@ void Matrix::mouseUp (const juce::MouseEvent& e)
         return;
 
     auto& layout = state.processor.layout;
+    // A patch loaded during the drag may have emptied the slot.
+    if (! layout.inst[(size_t) dragSlot].used)
+    {
+        dragSlot = -1;
+        return;
+    }
     if (mode == DragMode::Wire)
     {
         const int slot = dragSlot;

@@ -6,6 +6,7 @@
 #include "synth/ui/LayoutRow.h"
 #include "synth/ui/Theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -144,8 +145,9 @@ MorphPanel::MorphPanel (EditorState& s)
     auto writeLoops = [this]
     {
         auto& layout = state.processor.layout;
-        layout.loopStart = loopFrom.box.getSelectedId() - 2;
-        layout.loopEnd = loopTo.box.getSelectedId() - 2;
+        // Nothing chosen (a loop point past the path's end) is no loop point.
+        layout.loopStart = std::max (loopFrom.box.getSelectedId() - 2, -1);
+        layout.loopEnd = std::max (loopTo.box.getSelectedId() - 2, -1);
         state.processor.layoutChanged();
     };
     loopFrom.box.onChange = writeLoops;
