@@ -195,6 +195,7 @@ void OrbalinProcessor::handleMidi (const juce::uint8* data, int numBytes, const 
 //==============================================================================
 void OrbalinProcessor::layoutChanged()
 {
+    ++layoutChangeCount;
     publish (layout.compile());
     sendChangeMessage();
 }

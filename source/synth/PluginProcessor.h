@@ -73,6 +73,10 @@ public:
     /** Compiles the layout, publishes the routing, then sends a change message. */
     void layoutChanged();
 
+    /** How many times layoutChanged has run: a panel that polls parameters tells by it whether a
+        change came with a new layout (a loaded patch, an undo) or alone. Message thread only. */
+    int layoutChanges() const noexcept { return layoutChangeCount; }
+
     /** Makes a compiled routing live; the old ones stay until the clean-up frees them. */
     void publish (std::unique_ptr<Orb::Routing> routing);
 
@@ -162,6 +166,7 @@ public:
 
 private:
     int currentProgram = 0;
+    int layoutChangeCount = 0;
 
     // Right channel for a mono bus, sized in prepareToPlay.
     std::vector<float> scratch;

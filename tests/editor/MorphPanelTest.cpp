@@ -291,6 +291,7 @@ TEST_F (MorphPanel, SwitchingRunsAsRespacesEvenPointsAndKeepsRecordedTimes)
     set ("pmode", 0.0f);
     tick();
     panel.applyShape (0); // 0, 1/3, 2/3, 1
+    tick();
     panel.runsAs.box.setSelectedId (2, juce::sendNotificationSync);
     tick();
     ASSERT_EQ (layout.points.size(), 4u);
@@ -308,6 +309,24 @@ TEST_F (MorphPanel, SwitchingRunsAsRespacesEvenPointsAndKeepsRecordedTimes)
     tick();
     for (size_t i = 0; i < recorded.size(); ++i)
         EXPECT_EQ (layout.points[i].t, recorded[i].t);
+}
+
+TEST_F (MorphPanel, APatchLoadedWithTheOtherRunModeKeepsItsPoints)
+{
+    // A cycle patch whose points were spread as for an envelope, loaded over an envelope patch.
+    set ("pmode", 0.0f);
+    panel.applyShape (0);
+    tick();
+    set ("pmode", 1.0f);
+    const auto cyclePatch = processor.saveState();
+    set ("pmode", 0.0f);
+    tick();
+
+    processor.loadState (cyclePatch);
+    tick();
+    ASSERT_EQ (layout.points.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ (layout.points[(size_t) i].t, (float) i / 3.0f) << i;
 }
 
 //==============================================================================

@@ -154,6 +154,7 @@ MorphPanel::MorphPanel (EditorState& s)
     loopTo.box.onChange = writeLoops;
 
     cycleBefore = state.processor.getParam (morphId ("pmode")) > 0.5f;
+    layoutChangesBefore = state.processor.layoutChanges();
     state.processor.addChangeListener (this);
     refreshLoops();
     updateVisibility();
@@ -186,6 +187,15 @@ void MorphPanel::showPadMode()
 void MorphPanel::followRunMode()
 {
     const bool cycle = state.processor.getParam (morphId ("pmode")) > 0.5f;
+    // A mode that came with a new layout (a loaded patch, an undo, a random patch) is that
+    // patch's own: its points stay as they are.
+    const int changes = state.processor.layoutChanges();
+    if (changes != layoutChangesBefore)
+    {
+        layoutChangesBefore = changes;
+        cycleBefore = cycle;
+        return;
+    }
     if (cycle == cycleBefore)
         return;
 
@@ -196,6 +206,7 @@ void MorphPanel::followRunMode()
     {
         layout.respacePoints (cycle);
         state.processor.layoutChanged();
+        layoutChangesBefore = state.processor.layoutChanges();
     }
     cycleBefore = cycle;
 }

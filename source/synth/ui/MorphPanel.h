@@ -70,6 +70,7 @@ private:
     void followRunMode();
 
     bool cycleBefore = false;
+    int layoutChangesBefore = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorphPanel)
 };
