@@ -22,12 +22,7 @@ protected:
         TestSupport::ignoreXErrorsAsTheProgramDoes();
         windowManager = std::make_unique<WindowManager>();
         open = std::make_unique<OpenEditor>();
-        open->editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        open->editor->setVisible (true);
-        open->editor->toFront (true);
-        // The call-out dismisses itself while no window of the program has the focus.
-        pumpUntil ([this] { auto* peer = open->editor->getPeer(); return peer != nullptr && peer->isFocused(); }, 3000);
-        pumpMessages (100);
+        open->showOnDesktop();
         open->state().select ({ Kind::Output, 1 });
     }
 

@@ -63,6 +63,17 @@ struct OpenEditor
         }
     }
 
+    /** Shows the editor in a window of its own and waits until it has the focus: menus and
+        call-outs hide themselves while no window of the program has it. */
+    void showOnDesktop()
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        editor->toFront (true);
+        TestSupport::pumpUntil ([this] { auto* peer = editor->getPeer(); return peer != nullptr && peer->isFocused(); }, 3000);
+        TestSupport::pumpMessages (100);
+    }
+
     /** The root at scale 1: its pixels are design-space coordinates. */
     juce::Image snapshot()
     {

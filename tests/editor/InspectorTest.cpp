@@ -13,23 +13,7 @@ using Orb::ParamId;
 
 namespace
 {
-class InspectorTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        richPatch (open.processor);
-        pumpMessages (5);
-        UI::Details::rememberedTabs() = {};
-    }
-
-    void TearDown() override { UI::Details::rememberedTabs() = {}; }
-
-    UI::Page& page() { return inspector.page(); }
-
-    OpenEditor open;
-    Inspector inspector { open };
-};
+using InspectorTest = InspectorFixture;
 
 TEST_F (InspectorTest, EverySelectionShowsItsOwnPage)
 {

@@ -133,4 +133,23 @@ struct Inspector
 
     EditorTestKit::OpenEditor& open;
 };
+
+/** An open editor on richPatch with its inspector, every remembered tab at its start. */
+class InspectorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        richPatch (open.processor);
+        EditorTestKit::pumpMessages (5);
+        Orb::UI::Details::rememberedTabs() = {};
+    }
+
+    void TearDown() override { Orb::UI::Details::rememberedTabs() = {}; }
+
+    Orb::UI::Page& page() { return inspector.page(); }
+
+    EditorTestKit::OpenEditor open;
+    Inspector inspector { open };
+};
 } // namespace InspectorTestKit

@@ -24,11 +24,7 @@ protected:
         TestSupport::ignoreXErrorsAsTheProgramDoes();
         windowManager = std::make_unique<WindowManager>();
         grid = std::make_unique<Grid>();
-        grid->editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        grid->editor->setVisible (true);
-        grid->editor->toFront (true);
-        pumpUntil ([this] { auto* peer = grid->editor->getPeer(); return peer != nullptr && peer->isFocused(); }, 3000);
-        pumpMessages (100);
+        grid->showOnDesktop();
     }
 
     void TearDown() override

@@ -15,22 +15,11 @@ using Orb::ParamId;
 
 namespace
 {
-class OperatorPageTest : public ::testing::Test
+class OperatorPageTest : public InspectorFixture
 {
 protected:
-    void SetUp() override
-    {
-        richPatch (open.processor);
-        pumpMessages (5);
-    }
-
-    UI::Page& page() { return inspector.page(); }
-
     // Lets the page's deferred rebuild and its timer run.
     void settle() { pumpMessages (30); }
-
-    OpenEditor open;
-    Inspector inspector { open };
 };
 
 TEST_F (OperatorPageTest, ADefinitionPageHasNoInstancePartAndNoOutputColour)

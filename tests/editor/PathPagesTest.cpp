@@ -14,24 +14,10 @@ using Orb::ParamId;
 
 namespace
 {
-class PathPagesTest : public ::testing::Test
+class PathPagesTest : public InspectorFixture
 {
 protected:
-    void SetUp() override
-    {
-        richPatch (open.processor);
-        pumpMessages (5);
-        UI::Details::rememberedTabs() = {};
-    }
-
-    void TearDown() override { UI::Details::rememberedTabs() = {}; }
-
-    UI::Page& page() { return inspector.page(); }
-
     std::vector<UI::FxRow*> rows() { return all<UI::FxRow> (page()); }
-
-    OpenEditor open;
-    Inspector inspector { open };
 };
 
 TEST_F (PathPagesTest, TheOutputSubtitleNamesTheOperatorsThatFeedIt)

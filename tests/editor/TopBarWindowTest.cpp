@@ -30,12 +30,7 @@ protected:
         // openbox takes a moment before it manages new windows and hands out the focus.
         juce::Thread::sleep (700);
         open = std::make_unique<OpenEditor>();
-        open->editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        open->editor->setVisible (true);
-        open->editor->toFront (true);
-        // A menu hides itself while no window of the program has the focus.
-        pumpUntil ([this] { auto* peer = open->editor->getPeer(); return peer != nullptr && peer->isFocused(); }, 3000);
-        pumpMessages (100);
+        open->showOnDesktop();
     }
 
     void TearDown() override
