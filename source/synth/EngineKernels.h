@@ -839,6 +839,28 @@ void runWaveGroup (bool self, bool mod, int amp, Engine::Voice* const* voices, c
 }
 #endif
 
+/** One lane of a wide kernel's records filled from operator s of voice v, whose matrix-LFO cut is cut. */
+template <typename Lanes>
+inline void loadWideLane (Lanes& w, int j, const Engine::Voice& v, int s, const OpShared& op, float cut) noexcept
+{
+    w.table[j] = v.table[s];
+    w.phase[j] = (uint32_t) (v.phase[s] * phaseScale);
+    w.step[j] = v.phaseStep[s];
+    w.level[j] = v.level[s];
+    w.amp[j] = (1.0f - op.ams * cut) * v.env[s].level * v.ownAmp[s];
+    w.env[j] = v.env[s].level;
+    w.own[j] = v.ownAmp[s];
+    w.ownStep[j] = v.ownAmpStep[s];
+}
+
+/** A lane that computes zeros. */
+template <typename Lanes>
+inline void clearWideLane (Lanes& w, int j, const float* anyTable) noexcept
+{
+    w.table[j] = anyTable;
+    w.phase[j] = w.step[j] = 0u;
+    w.level[j] = w.amp[j] = w.env[j] = w.own[j] = w.ownStep[j] = 0.0f;
+}
 /** runWaveSse for a wave operator without self-feedback or filter whose lanes' amplitudes do not move lane by
     lane, through the wide kernel: the same outputs and state. With a sum, every output is also added into it;
     the phase modulation is pmScale times pm. */
@@ -852,21 +874,11 @@ inline void runWaveWideGroup (bool mod, int amp, Engine::Voice* const* voices, c
     {
         if (! runs[l])
         {
-            // A lane that computes zeros.
-            w.table[l] = anyTable;
-            w.phase[l] = w.step[l] = 0u;
-            w.level[l] = w.amp[l] = w.env[l] = w.own[l] = w.ownStep[l] = 0.0f;
+            clearWideLane (w, l, anyTable);
             continue;
         }
         const auto& v = *voices[l];
-        w.table[l] = v.table[s];
-        w.phase[l] = (uint32_t) (v.phase[s] * phaseScale);
-        w.step[l] = v.phaseStep[s];
-        w.level[l] = v.level[s];
-        w.amp[l] = (1.0f - op.ams * cut[l]) * v.env[s].level * v.ownAmp[s];
-        w.env[l] = v.env[s].level;
-        w.own[l] = v.ownAmp[s];
-        w.ownStep[l] = v.ownAmpStep[s];
+        loadWideLane (w, l, v, s, op, cut[l]);
         y1[l] = v.y1[s];
     }
     w.sustain = op.env.sustain;
@@ -914,22 +926,12 @@ inline void runSelfWidePair (int amp, Engine::Voice* const* const* groups, const
         const int g = j / 4, l = j % 4;
         if (! runs[g][l])
         {
-            // A lane that computes zeros.
-            w.table[j] = anyTable[g];
-            w.phase[j] = w.step[j] = 0u;
-            w.level[j] = w.amp[j] = w.env[j] = w.own[j] = w.ownStep[j] = w.y1[j] = w.y2[j] = 0.0f;
+            clearWideLane (w, j, anyTable[g]);
+            w.y1[j] = w.y2[j] = 0.0f;
             continue;
         }
         const auto& v = *groups[g][l];
-        const float* const cut = g == 0 ? cut0 : cut1;
-        w.table[j] = v.table[s];
-        w.phase[j] = (uint32_t) (v.phase[s] * phaseScale);
-        w.step[j] = v.phaseStep[s];
-        w.level[j] = v.level[s];
-        w.amp[j] = (1.0f - op.ams * cut[l]) * v.env[s].level * v.ownAmp[s];
-        w.env[j] = v.env[s].level;
-        w.own[j] = v.ownAmp[s];
-        w.ownStep[j] = v.ownAmpStep[s];
+        loadWideLane (w, j, v, s, op, (g == 0 ? cut0 : cut1)[l]);
         w.y1[j] = v.y1[s];
         w.y2[j] = v.y2[s];
     }
