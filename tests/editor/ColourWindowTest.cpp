@@ -49,6 +49,9 @@ TEST_F (ColourWindow, PickingAColourRecoloursThePageWhileTheSelectorStaysOpen)
 {
     auto* selector = openSelector();
     ASSERT_NE (selector, nullptr);
+    auto* box = findWindow<juce::CallOutBox>();
+    EXPECT_TRUE (drawnWithTheEditorsLook (*box));
+    keepPictures ({ { "colour_call_out", box->createComponentSnapshot (box->getLocalBounds()) } });
     EXPECT_EQ (selector->getCurrentColour(), open->processor.layout.colour[1]);
     ShownPage page (open->root().details.page());
 

@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 #include "support/WindowManager.h"
 #include "synth/PluginProcessor.h"
+#include "synth/ui/Look.h"
 #include "synth/ui/OrbalinEditor.h"
 #include "ui/Pixels.h"
 
@@ -327,6 +328,12 @@ inline juce::Component* openMenu()
     auto* modal = juce::Component::getCurrentlyModalComponent();
     return modal != nullptr && modal->isOnDesktop() && dynamic_cast<juce::AlertWindow*> (modal) == nullptr
                && modal->getNumChildComponents() > 0 ? modal : nullptr;
+}
+
+/** Whether a window the editor opened draws with the editor's look rather than the framework's. */
+inline bool drawnWithTheEditorsLook (juce::Component& c)
+{
+    return dynamic_cast<Orb::UI::Look*> (&c.getLookAndFeel()) != nullptr;
 }
 
 /** Picks the item with this text in the open menu window as a user would, through its

@@ -4,7 +4,6 @@
 
 #include "app/ExportTestKit.h"
 #include "app/LiveSupport.h"
-#include "synth/ui/Look.h"
 #include "synth/ui/Theme.h"
 
 using namespace EditorTestKit;
@@ -79,11 +78,6 @@ protected:
         }
         return menu;
     }
-
-    static bool drawnWithTheEditorsLook (juce::Component& c)
-    {
-        return dynamic_cast<UI::Look*> (&c.getLookAndFeel()) != nullptr;
-    }
 };
 
 TEST_F (TopBarWindow, TheRandomiseMenuShowsInTheEditorsLookAndPicksAnItem)
@@ -108,6 +102,19 @@ TEST_F (TopBarWindow, ThePatchButtonOpensTheBankMenu)
     EXPECT_TRUE (drawnWithTheEditorsLook (*menu));
     ASSERT_TRUE (pickMenuItem (*menu, "3   " + processor().patchName (2)));
     ASSERT_TRUE (pumpUntil ([this] { return processor().getCurrentProgram() == 2; }, 5000));
+}
+
+TEST_F (TopBarWindow, APatchMenuOpenedBeforeTheHostChangedProgramDoesNothing)
+{
+    auto* menu = showMenu ([this] { bar().patchButton.triggerClick(); });
+    ASSERT_NE (menu, nullptr);
+    processor().setCurrentProgram (4);
+    const auto name = processor().layout.name;
+    ASSERT_TRUE (pickMenuItem (*menu, "Remove this patch from the bank"));
+    pumpMessages (300);
+    EXPECT_EQ (processor().bankSize(), 15);
+    EXPECT_EQ (processor().getCurrentProgram(), 4);
+    EXPECT_EQ (processor().layout.name, name);
 }
 
 TEST_F (TopBarWindow, AFailedPatchSaveWarnsWithThePathAndKeepsTheName)

@@ -321,8 +321,14 @@ void TopBar::showPatchMenu()
 {
     juce::Array<juce::File> files;
     auto menu = patchMenu (files);
-    // The callback keeps the list it was built with, so the item numbers keep their meaning.
-    showMenu (menu, patchButton, [this, files] (int result) { patchMenuChosen (result, files); });
+    // The callback keeps the list it was built with, so the item numbers keep their meaning;
+    // and a pick acts only while the patch the menu was opened on is still the one shown.
+    const int layoutShown = state.processor.layoutChanges();
+    showMenu (menu, patchButton, [this, files, layoutShown] (int result)
+    {
+        if (state.processor.layoutChanges() == layoutShown)
+            patchMenuChosen (result, files);
+    });
 }
 
 //==============================================================================
