@@ -89,9 +89,9 @@ TEST_F (MatrixWindow, AMenuOpenedOnAnotherPatchRemovesNothing)
     auto* menu = menuOf ({ Kind::Link, l });
     ASSERT_NE (menu, nullptr);
 
-    // The host switches to a patch whose link of the same number is in use.
+    // The host switches to a patch whose link of the same number is in use. (Its change
+    // message is not handled yet: the selection still names the link.)
     grid->processor.setCurrentProgram (1);
-    pumpMessages (50);
     ASSERT_TRUE (grid->layout().link[(size_t) l].used);
     ASSERT_EQ (grid->state().selection, (Selection { Kind::Link, l }));
     const int links = grid->usedLinks();
