@@ -7,6 +7,7 @@
 #include "synth/ui/Theme.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace Orb::UI
 {
@@ -117,6 +118,16 @@ void TopBar::resized()
     sizeBox.setBounds (w - 100, 10, 84, 28);
 
     patchButton.setButtonText (state.processor.layout.name);
+}
+
+void TopBar::showWindowScale (float scale)
+{
+    // Sizes one pixel apart differ by more than this at every width the window can take.
+    int id = 0;
+    for (int i = 0; i < (int) std::size (scales); ++i)
+        if (std::abs (scales[i] - scale) < 1.0e-4f)
+            id = i + 1;
+    sizeBox.setSelectedId (id, juce::dontSendNotification);
 }
 
 juce::String TopBar::statusText() const
