@@ -122,7 +122,7 @@ void TopBar::resized()
 
 void TopBar::showWindowScale (float scale)
 {
-    // Sizes one pixel apart differ by more than this at every width the window can take.
+    // Widths one pixel apart differ in scale by 1/1280, far above this tolerance.
     int id = 0;
     for (int i = 0; i < (int) std::size (scales); ++i)
         if (std::abs (scales[i] - scale) < 1.0e-4f)
