@@ -49,13 +49,16 @@ TEST_F (ColourWindow, PickingAColourRecoloursThePageWhileTheSelectorStaysOpen)
 {
     auto* selector = openSelector();
     ASSERT_NE (selector, nullptr);
+    auto* box = findWindow<juce::CallOutBox>();
+    EXPECT_TRUE (drawnWithTheEditorsLook (*box));
+    keepPictures ({ { "colour_call_out", box->createComponentSnapshot (box->getLocalBounds()) } });
     EXPECT_EQ (selector->getCurrentColour(), open->processor.layout.colour[1]);
-    auto* page = open->root().details.page();
+    ShownPage page (open->root().details.page());
 
     selector->setCurrentColour (juce::Colour (0x80ff2040), juce::sendNotification);
     ASSERT_TRUE (pumpUntil ([&] { return open->processor.layout.colour[1] == juce::Colour (0xffff2040); }, 2000));
     pumpMessages (30);
-    EXPECT_EQ (open->root().details.page(), page);
+    ASSERT_EQ (open->root().details.page(), page.getComponent());
     EXPECT_EQ (page->dot, juce::Colour (0xffff2040));
     EXPECT_EQ (UI::Look::accentOf (*knob (*page, "Level")), juce::Colour (0xffff2040));
 }

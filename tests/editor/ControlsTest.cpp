@@ -14,19 +14,6 @@ namespace UI = Orb::UI;
 
 namespace
 {
-/** Counts the change gestures a parameter reports. */
-struct GestureCount : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCount() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override { ++changes; }
-    void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends) += 1; }
-
-    juce::AudioProcessorParameter& parameter;
-    int begins = 0, ends = 0, changes = 0;
-};
-
 class Controls : public ::testing::Test
 {
 protected:

@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 #include "support/WindowManager.h"
 #include "synth/PluginProcessor.h"
+#include "synth/ui/Look.h"
 #include "synth/ui/OrbalinEditor.h"
 #include "ui/Pixels.h"
 
@@ -15,7 +16,9 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace EditorTestKit
@@ -83,6 +86,59 @@ struct OpenEditor
     OrbalinProcessor processor;
     std::unique_ptr<OrbalinEditor> editor;
     int block;
+};
+
+/** Counts the change gestures a parameter reports, and keeps their order: "+" for each
+    begin, "-" for each end. */
+struct GestureCount : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureCount() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        (starting ? begins : ends) += 1;
+        order += starting ? "+" : "-";
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    int begins = 0, ends = 0, changes = 0;
+    juce::String order;
+};
+
+/** The framework's assertion failures while it lives. They are only printed (in a debug
+    build; a release build has none), so it reads what the run writes to standard error,
+    and writes it on when it is done. */
+class AssertionWatch
+{
+public:
+    AssertionWatch() { ::testing::internal::CaptureStderr(); }
+    ~AssertionWatch() { finish(); }
+
+    /** The assertion lines printed since the watch began; the watch ends. */
+    juce::StringArray failures()
+    {
+        finish();
+        juce::StringArray found;
+        for (const auto& line : juce::StringArray::fromLines (juce::String (printed)))
+            if (line.contains ("JUCE Assertion failure"))
+                found.add (line);
+        return found;
+    }
+
+private:
+    void finish()
+    {
+        if (! watching)
+            return;
+        watching = false;
+        printed = ::testing::internal::GetCapturedStderr();
+        std::cerr << printed;
+    }
+
+    bool watching = true;
+    std::string printed;
 };
 
 /** The pixel at a design-space point of an image of the root at the given scale. */
@@ -272,6 +328,12 @@ inline juce::Component* openMenu()
     auto* modal = juce::Component::getCurrentlyModalComponent();
     return modal != nullptr && modal->isOnDesktop() && dynamic_cast<juce::AlertWindow*> (modal) == nullptr
                && modal->getNumChildComponents() > 0 ? modal : nullptr;
+}
+
+/** Whether a window the editor opened draws with the editor's look rather than the framework's. */
+inline bool drawnWithTheEditorsLook (juce::Component& c)
+{
+    return dynamic_cast<Orb::UI::Look*> (&c.getLookAndFeel()) != nullptr;
 }
 
 /** Picks the item with this text in the open menu window as a user would, through its

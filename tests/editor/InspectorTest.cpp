@@ -50,16 +50,16 @@ TEST_F (InspectorTest, EverySelectionShowsItsOwnPage)
     }
 
     // The same selection again gives a fresh page.
-    auto* before = &page();
     open.state().select ({ Kind::Ring, 0 });
+    ShownPage before (&page());
     open.state().select ({ Kind::Ring, 0 });
-    EXPECT_NE (&page(), before);
+    EXPECT_EQ (before.getComponent(), nullptr);
 }
 
 TEST_F (InspectorTest, AChangeMessageBuildsThePageAgainOnlyWhenWhatItShowsChanged)
 {
     open.state().select ({ Kind::Inst, 2 });
-    auto* shown = &page();
+    ShownPage shown (&page());
     auto* level = knob (page(), "Level");
     ASSERT_NE (level, nullptr);
 
@@ -68,14 +68,14 @@ TEST_F (InspectorTest, AChangeMessageBuildsThePageAgainOnlyWhenWhatItShowsChange
     open.processor.layout.points.push_back ({});
     open.processor.layoutChanged();
     pumpMessages (5);
-    EXPECT_EQ (&page(), shown);
+    EXPECT_EQ (shown.getComponent(), &page());
     EXPECT_NEAR (level->slider.getValue(), 0.25, 1.0e-6);
 
     // Another output for the block: a new page in the new colour.
     open.processor.layout.inst[2].out = 1;
     open.processor.layoutChanged();
     pumpMessages (5);
-    EXPECT_NE (&page(), shown);
+    EXPECT_EQ (shown.getComponent(), nullptr);
     EXPECT_EQ (page().dot, open.processor.layout.colour[1]);
     shown = &page();
 
@@ -83,7 +83,7 @@ TEST_F (InspectorTest, AChangeMessageBuildsThePageAgainOnlyWhenWhatItShowsChange
     open.processor.layout.colour[1] = juce::Colours::orange;
     open.processor.layoutChanged();
     pumpMessages (5);
-    EXPECT_EQ (&page(), shown);
+    EXPECT_EQ (shown.getComponent(), &page());
     EXPECT_EQ (page().dot, juce::Colours::orange);
     EXPECT_EQ (UI::Look::accentOf (*knob (page(), "Level")), juce::Colours::orange);
 }
@@ -147,11 +147,11 @@ TEST_F (InspectorTest, TheLinkPageShowsItsAmountAndRemovesItsLinkAfterTheClick)
     EXPECT_EQ (boundTo (knob (page(), "Mod index")), ParamId::link (0));
     auto* remove = button (page(), "Remove connection");
     ASSERT_NE (remove, nullptr);
-    auto* shown = &page();
+    ShownPage shown (&page());
     remove->triggerClick();
     pumpMessages (5);
     // The click's own handler returned before the page went.
-    EXPECT_NE (&page(), shown);
+    EXPECT_EQ (shown.getComponent(), nullptr);
     EXPECT_FALSE (open.processor.layout.link[0].used);
     EXPECT_TRUE (open.processor.layout.link[1].used);
     EXPECT_EQ (open.state().selection, UI::Selection {});
@@ -160,9 +160,9 @@ TEST_F (InspectorTest, TheLinkPageShowsItsAmountAndRemovesItsLinkAfterTheClick)
 TEST_F (InspectorTest, AButtonThatDestroysItsPageActsOnlyAfterItsClick)
 {
     open.state().select ({ Kind::Link, 0 });
-    auto* shown = &page();
+    ShownPage shown (&page());
     click (*button (page(), "Remove connection"));
-    EXPECT_EQ (&page(), shown);
+    EXPECT_EQ (shown.getComponent(), &page());
     EXPECT_TRUE (open.processor.layout.link[0].used);
     pumpMessages (5);
     EXPECT_FALSE (open.processor.layout.link[0].used);

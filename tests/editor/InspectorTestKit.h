@@ -118,6 +118,10 @@ inline void richPatch (OrbalinProcessor& p)
     p.layoutChanged();
 }
 
+/** A page as it was shown: null once the inspector has built another in its place, which a
+    new page at the old one's address cannot hide. */
+using ShownPage = juce::Component::SafePointer<Orb::UI::Page>;
+
 /** The editor's inspector with its page. */
 struct Inspector
 {

@@ -60,6 +60,8 @@ TEST_F (MatrixWindow, RemoveConnectionRemovesTheLinkTheMenuWasOpenedFor)
     const int l = grid->link (a, b);
     auto* menu = menuOf ({ Kind::Link, l });
     ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (drawnWithTheEditorsLook (*menu));
+    keepPictures ({ { "matrix_wire_menu", menu->createComponentSnapshot (menu->getLocalBounds()) } });
     EXPECT_EQ (grid->state().selection, (Selection { Kind::Link, l }));
     ASSERT_TRUE (pickMenuItem (*menu, "Remove connection"));
     ASSERT_TRUE (pumpUntil ([this] { return grid->usedLinks() == 0; }, 3000));
@@ -78,6 +80,25 @@ TEST_F (MatrixWindow, AMenuWhoseWireIsNoLongerSelectedRemovesNothing)
     pumpMessages (300);
     EXPECT_EQ (grid->layout().inst[(size_t) a].out, 2);
     EXPECT_EQ (grid->state().selection, (Selection { Kind::Inst, b }));
+}
+
+TEST_F (MatrixWindow, AMenuOpenedOnAnotherPatchRemovesNothing)
+{
+    const int a = grid->place (0, 0, 0), b = grid->place (0, 3, 3);
+    const int l = grid->link (a, b);
+    auto* menu = menuOf ({ Kind::Link, l });
+    ASSERT_NE (menu, nullptr);
+
+    // The host switches to a patch whose link of the same number is in use. (Its change
+    // message is not handled yet: the selection still names the link.)
+    grid->processor.setCurrentProgram (1);
+    ASSERT_TRUE (grid->layout().link[(size_t) l].used);
+    ASSERT_EQ (grid->state().selection, (Selection { Kind::Link, l }));
+    const int links = grid->usedLinks();
+    ASSERT_TRUE (pickMenuItem (*menu, "Remove connection"));
+    pumpMessages (300);
+    EXPECT_EQ (grid->usedLinks(), links);
+    EXPECT_TRUE (grid->layout().link[(size_t) l].used);
 }
 
 TEST_F (MatrixWindow, APaletteTileDraggedOntoTheGridPlacesItsDefinition)

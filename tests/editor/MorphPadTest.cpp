@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 
 using namespace EditorTestKit;
@@ -260,6 +261,45 @@ TEST_F (Pad, AWanderingRecordingIsReducedToAtMost32TimedPoints)
     for (size_t i = 1; i < layout.points.size(); ++i)
         EXPECT_GT (layout.points[i].t, layout.points[i - 1].t);
     EXPECT_EQ (get ("len"), 30.0f);
+}
+
+TEST_F (Pad, ALongRecordingKeepsItsDetailFromStartToEnd)
+{
+    // 80 seconds, a mouse event every 2 ms: the samples are halved again and again. The
+    // pointer waits at each corner of a zigzag and jumps to the next at odd moments, early
+    // and late; the path keeps a point at each corner, timed at most the coarsest sample
+    // spacing after the jump that fitting 80 seconds into the samples held calls for.
+    // (The last corner is the path's end, kept whatever the spacing.)
+    set ("pmode", 0.0f);
+    const double seconds = 80.0;
+    const double jumps[] = { 2603, 7415, 12227, 19823, 26835, 34439, 43643, 50607, 57855, 65223, 70259, 76835, 79223 };
+    const int corners = (int) std::size (jumps) + 1;
+    auto corner = [corners] (int j)
+    {
+        return juce::Point<float> (j % 2 == 0 ? 0.2f : 0.8f, 0.1f + 0.8f * (float) j / (float) (corners - 1));
+    };
+    record (seconds, 40000, [&] (float s)
+    {
+        const double ms = (double) s * seconds * 1000.0;
+        return corner ((int) (std::upper_bound (std::begin (jumps), std::end (jumps), ms) - std::begin (jumps)));
+    });
+
+    ASSERT_GE (layout.points.size(), (size_t) corners);
+    ASSERT_LE (layout.points.size(), 32u);
+    const double coarsest = 2.0 * seconds * 1000.0 / UI::MorphPad::maxSamples;
+    for (int j = 0; j < corners - 1; ++j)
+    {
+        const auto at = corner (j);
+        auto first = std::find_if (layout.points.begin(), layout.points.end(), [at] (const Orb::PathPoint& p)
+        {
+            return std::abs (p.x - at.x) < 1.0e-3f && std::abs (p.y - at.y) < 1.0e-3f;
+        });
+        ASSERT_NE (first, layout.points.end()) << "corner " << j;
+        const double ms = (double) first->t * seconds * 1000.0;
+        const double jumped = j == 0 ? 0.0 : jumps[j - 1];
+        EXPECT_GE (ms, jumped - 0.01) << "corner " << j;
+        EXPECT_LE (ms, jumped + coarsest) << "corner " << j;
+    }
 }
 
 TEST_F (Pad, SamplesComingFasterThanTheClockAreThinned)

@@ -127,14 +127,14 @@ TEST_F (OperatorPageTest, ChoosingPluckInTheTypeTabsBuildsThePageForAString)
 {
     open.processor.setParam (ParamId::op (0, "type"), 0.0f);
     open.state().select ({ Kind::Inst, 0 });
-    auto* shown = &page();
+    ShownPage shown (&page());
     auto* tabs = all<UI::Tabs> (page()).front();
     click (*tabs, { tabs->getWidth() * 0.6f, 12.0f });
     EXPECT_EQ (open.processor.getParam (ParamId::op (0, "type")), 2.0f);
-    EXPECT_EQ (&page(), shown); // built again only after the click returned
+    EXPECT_EQ (shown.getComponent(), &page()); // built again only after the click returned
 
     settle();
-    EXPECT_NE (&page(), shown);
+    EXPECT_EQ (shown.getComponent(), nullptr);
     EXPECT_EQ (open.state().selection, (UI::Selection { Kind::Inst, 0 }));
     EXPECT_EQ (choice (page(), "Waveform"), nullptr);
     bool stringText = false;

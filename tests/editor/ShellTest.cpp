@@ -6,6 +6,9 @@
 #include "synth/ui/Theme.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace EditorTestKit;
 namespace UI = Orb::UI;
@@ -52,6 +55,47 @@ TEST (EditorLifecycle, AnEditorMadeDirectlyWorksWhileItsProcessorPlays)
         pumpMessages (5);
     }
     editor = nullptr;
+}
+
+TEST (EditorLifecycle, ADragCutShortByClosingTheEditorEndsItsGesture)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::String> parameters;
+        std::function<juce::Component& (UI::Root&)> control;
+    };
+    const Case cases[] = {
+        { "the Master knob", { "master" }, [] (UI::Root& r) -> juce::Component& { return r.outputPanel.master.slider; } },
+        { "the morph pad", { Orb::ParamId::morph ("x"), Orb::ParamId::morph ("y") },
+          [] (UI::Root& r) -> juce::Component& { return r.morphPanel.pad; } },
+    };
+    for (const auto& c : cases)
+    {
+        OpenEditor open;
+        std::vector<std::unique_ptr<GestureCount>> gestures;
+        for (const auto& id : c.parameters)
+            gestures.push_back (std::make_unique<GestureCount> (*open.processor.params.getParameter (id)));
+        AssertionWatch assertions;
+
+        const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+        auto& first = c.control (open.root());
+        const auto from = first.getLocalBounds().getCentre().toFloat();
+        first.mouseDown (mouseEvent (first, from, held));
+        first.mouseDrag (mouseEvent (first, from.translated (10.0f, -20.0f), held, 1, from, true));
+        open.editor = nullptr;
+        for (const auto& g : gestures)
+            EXPECT_EQ (g->order, juce::String ("+-")) << c.what << ": the gesture ends with the editor";
+
+        // A host opens the editor again and the control is dragged once more.
+        open.editor.reset (dynamic_cast<OrbalinEditor*> (open.processor.createEditorIfNeeded()));
+        ASSERT_NE (open.editor, nullptr);
+        auto& second = c.control (open.root());
+        drag (second, from, from.translated (-10.0f, 20.0f));
+        for (const auto& g : gestures)
+            EXPECT_EQ (g->order, juce::String ("+-+-")) << c.what;
+        EXPECT_EQ (assertions.failures().joinIntoString ("\n"), juce::String()) << c.what;
+    }
 }
 
 class Shell : public ::testing::Test

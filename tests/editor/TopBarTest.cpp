@@ -153,9 +153,18 @@ TEST_F (TopBar, TheSizeBoxScalesTheWindow)
     }
     EXPECT_FLOAT_EQ (open.root().getTransform().mat00, 2.0f);
 
-    // Dragging the corner leaves the choice where it was.
+    // A corner drag to a size of no item leaves the box showing none, so that any pick, the
+    // one it showed before included, applies; a size that meets an item shows that item.
     open.editor->setSize (1440, 900);
+    EXPECT_EQ (bar.sizeBox.getSelectedId(), 0);
+    EXPECT_EQ (bar.sizeBox.getText(), juce::String());
+    bar.sizeBox.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (open.editor->getWidth(), 2560);
     EXPECT_EQ (bar.sizeBox.getSelectedId(), 5);
+    open.editor->setSize (1600, 1000);
+    EXPECT_EQ (bar.sizeBox.getSelectedId(), 3);
+    open.editor->setSize (1601, 1001);
+    EXPECT_EQ (bar.sizeBox.getSelectedId(), 0);
 }
 
 TEST_F (TopBar, TheStatusLineShowsTempoVoicesAndLoad)

@@ -4,7 +4,6 @@
 
 #include "app/ExportTestKit.h"
 #include "app/LiveSupport.h"
-#include "synth/ui/Look.h"
 #include "synth/ui/Theme.h"
 
 using namespace EditorTestKit;
@@ -79,11 +78,6 @@ protected:
         }
         return menu;
     }
-
-    static bool drawnWithTheEditorsLook (juce::Component& c)
-    {
-        return dynamic_cast<UI::Look*> (&c.getLookAndFeel()) != nullptr;
-    }
 };
 
 TEST_F (TopBarWindow, TheRandomiseMenuShowsInTheEditorsLookAndPicksAnItem)
@@ -108,6 +102,19 @@ TEST_F (TopBarWindow, ThePatchButtonOpensTheBankMenu)
     EXPECT_TRUE (drawnWithTheEditorsLook (*menu));
     ASSERT_TRUE (pickMenuItem (*menu, "3   " + processor().patchName (2)));
     ASSERT_TRUE (pumpUntil ([this] { return processor().getCurrentProgram() == 2; }, 5000));
+}
+
+TEST_F (TopBarWindow, APatchMenuOpenedBeforeTheHostChangedProgramDoesNothing)
+{
+    auto* menu = showMenu ([this] { bar().patchButton.triggerClick(); });
+    ASSERT_NE (menu, nullptr);
+    processor().setCurrentProgram (4);
+    const auto name = processor().layout.name;
+    ASSERT_TRUE (pickMenuItem (*menu, "Remove this patch from the bank"));
+    pumpMessages (300);
+    EXPECT_EQ (processor().bankSize(), 15);
+    EXPECT_EQ (processor().getCurrentProgram(), 4);
+    EXPECT_EQ (processor().layout.name, name);
 }
 
 TEST_F (TopBarWindow, AFailedPatchSaveWarnsWithThePathAndKeepsTheName)
@@ -213,18 +220,51 @@ TEST_F (TopBarWindow, ClosingTheEditorWithAChooserOpenIsSafe)
     pumpMessages (300);
 }
 
-TEST_F (TopBarWindow, TheEditorWindowScalesAndIsDrawnAtEverySize)
+TEST_F (TopBarWindow, TheEditorWindowScalesAndIsDrawnAtEverySizeTheScreenHolds)
 {
-    for (const int id : { 1, 5, 2 })
+    for (const int id : { 1, 3, 2 })
     {
         bar().sizeBox.setSelectedId (id, juce::sendNotificationSync);
         pumpMessages (100);
-        const float scale = id == 1 ? 0.75f : id == 5 ? 2.0f : 1.0f;
+        const float scale = id == 1 ? 0.75f : id == 3 ? 1.25f : 1.0f;
         EXPECT_EQ (open->editor->getWidth(), juce::roundToInt (1280 * scale));
         const auto image = windowImage (*open->editor);
         EXPECT_EQ (image.getWidth(), juce::roundToInt (1280 * scale));
         // The top bar's bottom edge line lands where the design space puts it.
         EXPECT_COLOUR_NEAR (pixel (image, 640, 47.5f, scale), Orb::UI::Theme::edge, 12) << id;
     }
+}
+
+TEST_F (TopBarWindow, TwoHundredPercentOnASmallerScreenIsTheLargestSizeItHolds)
+{
+    auto& editor = *open->editor;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const auto area = display->userArea;
+    ASSERT_LT (area.getHeight(), 1600) << "the tests' screen is 1920 by 1200";
+    juce::BorderSize<int> frame;
+    if (const auto size = editor.getPeer()->getFrameSizeIfPresent())
+        frame = *size;
+
+    bar().sizeBox.setSelectedId (5, juce::sendNotificationSync);
+    pumpMessages (100);
+    const int w = editor.getWidth(), h = editor.getHeight();
+    EXPECT_LE (w + frame.getLeftAndRight(), area.getWidth());
+    EXPECT_LE (h + frame.getTopAndBottom(), area.getHeight());
+    EXPECT_TRUE (w + frame.getLeftAndRight() >= area.getWidth() - 1 || h + frame.getTopAndBottom() >= area.getHeight() - 1)
+        << w << " x " << h << " in " << area.toString();
+    EXPECT_NEAR ((double) w / (double) h, 1.6, 0.002);
+    // No item is that size, so the box shows none and 200% can be asked for again.
+    EXPECT_EQ (bar().sizeBox.getSelectedId(), 0);
+
+    const float scale = (float) w / 1280.0f;
+    const auto image = windowImage (editor);
+    EXPECT_COLOUR_NEAR (pixel (image, 640, 47.5f, scale), Orb::UI::Theme::edge, 12);
+    keepPictures ({ { "editor_largest_on_screen", image } });
+
+    // 100% fits, and is what it says.
+    bar().sizeBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (editor.getWidth(), 1280);
+    EXPECT_EQ (editor.getHeight(), 800);
 }
 } // namespace

@@ -29,6 +29,8 @@ public:
         selector->setColour (juce::ColourSelector::backgroundColourId, Theme::panelHi);
         colours = selector.get();
         box = &juce::CallOutBox::launchAsynchronously (std::move (selector), near.getScreenBounds(), nullptr);
+        // A box on the desktop takes the framework's look unless given the editor's.
+        box->setLookAndFeel (&near.getLookAndFeel());
     }
 
     ~ColourEdit() override

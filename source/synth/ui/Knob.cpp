@@ -34,11 +34,22 @@ Knob::Knob (OrbalinProcessor& processor, const juce::String& parameterId, const 
     }
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.params, parameterId, slider);
+    // The attachment opens and closes the gesture as the drag starts and ends; these run after it.
+    slider.onDragStart = [this] { dragging = true; };
+    slider.onDragEnd = [this] { dragging = false; };
     slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
     setTooltip (parameter->getName (64));
 }
 
-Knob::~Knob() = default;
+Knob::~Knob()
+{
+    // A knob that goes while it is dragged (its page rebuilt, the editor closed) gets no
+    // mouse-up: its gesture ends here, or the next one on the parameter would open inside it.
+    slider.onDragStart = nullptr;
+    slider.onDragEnd = nullptr;
+    if (dragging)
+        parameter->endChangeGesture();
+}
 
 void Knob::setTooltip (const juce::String& text)
 {

@@ -249,13 +249,21 @@ juce::PopupMenu Matrix::wireMenu (Selection wire) const
 void Matrix::showWireMenu (Selection wire)
 {
     state.select (wire);
+    // A layout changed while the menu was open (another patch, an undo) may number its wires
+    // otherwise, so a pick acts only on the layout the menu was opened on.
+    const int layoutShown = state.processor.layoutChanges();
     juce::Component::SafePointer<Matrix> self (this);
-    wireMenu (wire).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                   [self, wire] (int result)
-                                   {
-                                       if (self != nullptr && result == 1 && self->state.selection == wire)
-                                           self->removeSelected();
-                                   });
+
+    // A menu takes the framework's look unless given one.
+    auto menu = wireMenu (wire);
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                        [self, wire, layoutShown] (int result)
+                        {
+                            if (self != nullptr && result == 1 && self->state.selection == wire
+                                && self->state.processor.layoutChanges() == layoutShown)
+                                self->removeSelected();
+                        });
 }
 
 //==============================================================================

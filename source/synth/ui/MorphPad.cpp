@@ -33,7 +33,11 @@ MorphPad::MorphPad (EditorState& s)
     startTimerHz (40);
 }
 
-MorphPad::~MorphPad() = default;
+MorphPad::~MorphPad()
+{
+    // A pad that goes during a drag gets no mouse-up; the host's gestures end here.
+    gestures (false);
+}
 
 void MorphPad::timerCallback()
 {
@@ -80,6 +84,10 @@ void MorphPad::setParam (const char* name, float value)
 
 void MorphPad::gestures (bool begin)
 {
+    if (gesturesOpen == begin)
+        return;
+    gesturesOpen = begin;
+
     for (const char* name : { "x", "y" })
         if (auto* p = state.processor.params.getParameter (ParamId::morph (name)))
         {
@@ -175,8 +183,7 @@ void MorphPad::mouseDrag (const juce::MouseEvent& e)
 
 void MorphPad::mouseUp (const juce::MouseEvent&)
 {
-    if (mode == Mode::Play || recording)
-        gestures (false);
+    gestures (false);
 
     if (recording)
     {

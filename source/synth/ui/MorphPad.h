@@ -65,6 +65,7 @@ private:
 
     float param (const char* name) const;
     void setParam (const char* name, float value);
+    // Opens or closes the change gestures on "x" and "y"; each is opened at most once.
     void gestures (bool begin);
     void pathEdited();
     void addSample (double time, juce::Point<float> u);
@@ -75,6 +76,7 @@ private:
     juce::String backgroundKey;
     std::vector<std::pair<double, juce::Point<float>>> samples;
     bool recording = false;
+    bool gesturesOpen = false;
     int dragIndex = -1;
 
     // The shortest time between two kept samples; doubles each time the samples are halved.

@@ -7,20 +7,51 @@
 
 using Orb::UI::Root;
 
+namespace
+{
+    constexpr int minWidth = 960, minHeight = 600, maxWidth = 2560, maxHeight = 1600;
+    constexpr double aspect = 1.6;
+
+    // The largest size of the editor's shape, at most wanted and never under the smallest,
+    // with which the window holding the editor fits the user area of the display it is on.
+    // An editor on no display keeps wanted.
+    juce::Point<int> fittedToScreen (juce::Component& editor, juce::Point<int> wanted)
+    {
+        if (! editor.isShowing())
+            return wanted;
+
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds());
+        if (display == nullptr)
+            return wanted;
+
+        // Around the editor: its window's frame, and whatever a host's window shows beside it.
+        auto* window = editor.getTopLevelComponent();
+        juce::BorderSize<int> frame;
+        if (auto* peer = window->getPeer())
+            if (const auto size = peer->getFrameSizeIfPresent())
+                frame = *size;
+
+        const auto area = display->userArea;
+        const int roomW = area.getWidth() - frame.getLeftAndRight() - (window->getWidth() - editor.getWidth());
+        const int roomH = area.getHeight() - frame.getTopAndBottom() - (window->getHeight() - editor.getHeight());
+        if (wanted.x <= roomW && wanted.y <= roomH)
+            return wanted;
+
+        const int w = juce::jmax (minWidth, juce::jmin (wanted.x, roomW, (int) ((double) roomH * aspect)));
+        return { w, juce::jmax (minHeight, juce::roundToInt ((double) w / aspect)) };
+    }
+}
+
 OrbalinEditor::OrbalinEditor (OrbalinProcessor& p)
     : juce::AudioProcessorEditor (p),
-      root (p, [this] (float scale)
-            {
-                setSize (juce::roundToInt ((float) Root::designWidth * scale),
-                         juce::roundToInt ((float) Root::designHeight * scale));
-            })
+      root (p, [this] (float scale) { scaleWindow (scale); })
 {
     addAndMakeVisible (root);
 
     setResizable (true, true);
-    setResizeLimits (960, 600, 2560, 1600);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (1.6);
+        constrainer->setFixedAspectRatio (aspect);
 
     setSize (Root::designWidth, Root::designHeight);
 }
@@ -38,8 +69,17 @@ void OrbalinEditor::paint (juce::Graphics& g)
 
 void OrbalinEditor::resized()
 {
+    const float scale = (float) getWidth() / (float) Root::designWidth;
     root.setTopLeftPosition (0, 0);
-    root.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) Root::designWidth));
+    root.setTransform (juce::AffineTransform::scale (scale));
+    root.topBar.showWindowScale (scale);
+}
+
+void OrbalinEditor::scaleWindow (float scale)
+{
+    const auto size = fittedToScreen (*this, { juce::roundToInt ((float) Root::designWidth * scale),
+                                               juce::roundToInt ((float) Root::designHeight * scale) });
+    setSize (size.x, size.y);
 }
 
 std::vector<std::pair<juce::String, juce::Image>> OrbalinEditor::snapshotPages()

@@ -25,5 +25,8 @@ public:
     Orb::UI::Root root;
 
 private:
+    // The design size times scale, or the largest that the screen holds.
+    void scaleWindow (float scale);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbalinEditor)
 };

@@ -7,6 +7,7 @@
 #include "synth/ui/Theme.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace Orb::UI
 {
@@ -117,6 +118,16 @@ void TopBar::resized()
     sizeBox.setBounds (w - 100, 10, 84, 28);
 
     patchButton.setButtonText (state.processor.layout.name);
+}
+
+void TopBar::showWindowScale (float scale)
+{
+    // Widths one pixel apart differ in scale by 1/1280, far above this tolerance.
+    int id = 0;
+    for (int i = 0; i < (int) std::size (scales); ++i)
+        if (std::abs (scales[i] - scale) < 1.0e-4f)
+            id = i + 1;
+    sizeBox.setSelectedId (id, juce::dontSendNotification);
 }
 
 juce::String TopBar::statusText() const
@@ -321,8 +332,14 @@ void TopBar::showPatchMenu()
 {
     juce::Array<juce::File> files;
     auto menu = patchMenu (files);
-    // The callback keeps the list it was built with, so the item numbers keep their meaning.
-    showMenu (menu, patchButton, [this, files] (int result) { patchMenuChosen (result, files); });
+    // The callback keeps the list it was built with, so the item numbers keep their meaning;
+    // and a pick acts only while the patch the menu was opened on is still the one shown.
+    const int layoutShown = state.processor.layoutChanges();
+    showMenu (menu, patchButton, [this, files, layoutShown] (int result)
+    {
+        if (state.processor.layoutChanges() == layoutShown)
+            patchMenuChosen (result, files);
+    });
 }
 
 //==============================================================================

@@ -56,6 +56,10 @@ public:
     // "Orbalin_X" in the user's documents folder.
     static juce::File userFolder();
 
+    // Shows the size item of this window scale, or none when no item has it (after a
+    // corner drag, or a size the screen limited), so that any pick applies.
+    void showWindowScale (float scale);
+
     // The text of the status line.
     juce::String statusText() const;
 
