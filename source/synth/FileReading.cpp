@@ -317,10 +317,11 @@ bool isShallowXml (const char* text, size_t size, int maxDepth)
     return text != nullptr && XmlScan (text, size).accepts (maxDepth);
 }
 
-std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::MemoryBlock& bytes)
 {
-    if (! isShallowXml (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    const auto* text = static_cast<const char*> (bytes.getData());
+    if (! isShallowXml (text, bytes.getSize()))
         return nullptr;
-    return juce::parseXML (text);
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) bytes.getSize()));
 }
 } // namespace Orb

@@ -40,6 +40,7 @@ constexpr int maxXmlDepth = 64;
     add elements and open files), malformed tags or entities, invalid UTF-8. */
 bool isShallowXml (const char* text, size_t size, int maxDepth = maxXmlDepth);
 
-/** The parsed document when isShallowXml accepts the text, else nullptr. */
-std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text);
+/** The parsed document when isShallowXml accepts the bytes, else nullptr. Only bytes that are
+    valid UTF-8 are made into text. */
+std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::MemoryBlock& bytes);
 } // namespace Orb
