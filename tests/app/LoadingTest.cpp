@@ -75,6 +75,17 @@ TEST_F (Loading, ALoadedFileIsIgnoredUntilClearEvenAfterItsVoicesAreRemoved)
                                                    "Cleared the list.", "a.syx: 2 voices" }));
 }
 
+TEST_F (Loading, AFileNamedTwiceOrWithItsFolderListsItsVoicesOnce)
+{
+    auto a = bank ("set/a.syx", { voice ("A ONE", 1), voice ("A TWO", 2) });
+    auto b = bank ("set/b.syx", { voice ("B ONE", 3) });
+    load ({ a, a, files / "set", b, a });
+
+    EXPECT_EQ (names(), (std::vector<juce::String> { "A ONE", "A TWO", "B ONE" }));
+    EXPECT_EQ (newLogLines(), lines ({ "a.syx: 2 voices", "b.syx: 1 voice" }));
+    EXPECT_EQ (main.loadedFiles, lines ({ a.getFullPathName(), b.getFullPathName() }));
+}
+
 TEST_F (Loading, AFolderLoadsItsBanksInPathOrderWithNestedAndHiddenOnes)
 {
     bank ("set/b.SYX", { voice ("B", 1) });

@@ -207,6 +207,34 @@ TEST_F (Formats, PatchFilesRoundTripAndTakeTheFileNameWhenUnnamed)
     EXPECT_EQ (b.layout.name, "Nameless Wonder");
 }
 
+TEST_F (Formats, PatchFilesFromOtherXmlWritersLoad)
+{
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "an apostrophe as a named entity",
+          "<?xml version=\"1.0\"?><Orbalin version=\"1\"><Layout name=\"Rock&apos;n&apos;Roll\"/></Orbalin>",
+          "Rock'n'Roll" },
+        { "an apostrophe as character references",
+          "<?xml version=\"1.0\"?><Orbalin version=\"1\"><Layout name=\"Rock&#39;n&#x27;Roll\"/></Orbalin>",
+          "Rock'n'Roll" },
+        { "single quotes, no declaration, line ends of two bytes",
+          "<Orbalin version='1'>\r\n  <Layout name='Rock&apos;n\"Roll' />\r\n</Orbalin>\r\n", "Rock'n\"Roll" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OrbalinProcessor p;
+        writeText (file ("other.orbalin"), c.xml);
+        EXPECT_TRUE (p.loadPatchFile (file ("other.orbalin")));
+        EXPECT_EQ (p.layout.name, juce::String (c.name));
+    }
+}
+
 TEST_F (Formats, BadPatchFilesFailAndChangeNothing)
 {
     OrbalinProcessor p;
