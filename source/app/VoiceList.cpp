@@ -29,8 +29,9 @@ bool matchesBankWildcard (const juce::String& fileName)
 
 /** Every file under folder named like a bank, following symbolic links; a folder reached twice
     (a link cycle, or two links to one place) is searched once. Whether each is a regular file is
-    left to its reader. */
-void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std::set<std::string>& seen)
+    left to its reader. Folders that cannot be listed go to unlisted. */
+void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std::set<std::string>& seen,
+                   std::set<juce::String>& unlisted)
 {
     std::error_code error;
     const auto path = folder.getFullPathName().toStdString();
@@ -49,9 +50,14 @@ void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std
         const auto file = juce::File::createFileWithoutCheckingPath (prefix + name);
         std::error_code unreachable; // not a folder then
         if (it->is_directory (unreachable))
-            collectBanks (file, found, seen);
+            collectBanks (file, found, seen, unlisted);
         else if (matchesBankWildcard (name))
             found.add (file);
+    }
+    if (error)
+    {
+        found.add (folder);
+        unlisted.insert (folder.getFullPathName());
     }
 }
 
@@ -185,6 +191,14 @@ juce::String plural (int n, const juce::String& one, const juce::String& many)
     return juce::String (n) + " " + (n == 1 ? one : many);
 }
 
+/** Where a file to read comes from. */
+enum class Origin
+{
+    named,         // named by the user: tried whatever it is
+    foundInFolder, // found by a folder walk: passed over without a word unless a regular file
+    unlistedFolder // a folder that could not be listed: nothing to read, one log line
+};
+
 /** What reading one file gives the list: its entries but for their serials and sounds, the
     entries' sound keys, and the file's log line. */
 struct ReadFile
@@ -197,13 +211,18 @@ struct ReadFile
 
 /** Reads f into result. Its lists keep their room from one file to the next, so that reading
     many files leaves each reading thread no more memory than one file takes. */
-void readFile (const juce::File& f, bool found, ReadFile& result)
+void readFile (const juce::File& f, Origin origin, ReadFile& result)
 {
     result.entries.clear();
     result.keys.clear();
-    result.passedOver = found && ! Orb::isRegularFile (f);
+    result.passedOver = origin == Origin::foundInFolder && ! Orb::isRegularFile (f);
     if (result.passedOver)
         return;
+    if (origin == Origin::unlistedFolder)
+    {
+        result.logLine = f.getFileName() + ": Couldn't open the folder";
+        return;
+    }
 
     juce::String error;
     auto voices = DX::read (f, error);
@@ -263,27 +282,27 @@ size_t Main::SoundKeyHash::operator() (const SoundKey& key) const noexcept
 }
 
 //==============================================================================
-/** A file to read. One found by a folder walk is passed over without a word when it is not a
-    regular file. */
+/** A file to read, or a folder that could not be listed, in its place among the files. */
 struct Main::BankFile
 {
     juce::File file;
-    bool found = false;
+    Origin origin = Origin::named;
 };
 
 void Main::filesOf (const juce::File& f, std::vector<BankFile>& files)
 {
     if (! Orb::isFolder (f))
     {
-        files.push_back ({ f, false });
+        files.push_back ({ f, Origin::named });
         return;
     }
 
     juce::Array<juce::File> found;
     std::set<std::string> seen;
-    collectBanks (f, found, seen);
+    std::set<juce::String> unlisted;
+    collectBanks (f, found, seen, unlisted);
     for (const auto& file : inFileOrder (found))
-        files.push_back ({ file, true });
+        files.push_back ({ file, unlisted.count (file.getFullPathName()) > 0 ? Origin::unlistedFolder : Origin::foundInFolder });
 }
 
 void Main::add (const juce::File& f)
@@ -377,7 +396,7 @@ void Main::addFiles (const std::vector<BankFile>& files)
                              {
                                  const auto [first, end] = groupOf (group);
                                  for (auto u = first; u < end; ++u)
-                                     readFile (unread[u]->file, unread[u]->found, read[u % read.size()]);
+                                     readFile (unread[u]->file, unread[u]->origin, read[u % read.size()]);
                              },
                              [&] (int group)
                              {

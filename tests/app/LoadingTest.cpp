@@ -115,6 +115,24 @@ TEST_F (Loading, AFolderWithoutBanksAddsNothingAndLogsNothing)
     EXPECT_TRUE (newLogLines().isEmpty());
 }
 
+TEST_F (Loading, AFolderThatCannotBeListedIsLoggedWhereverItIsMet)
+{
+    bank ("set/a.syx", { voice ("A", 1) });
+    bank ("set/b locked/inside.syx", { voice ("INSIDE", 2) });
+    bank ("set/c.syx", { voice ("C", 3) });
+    auto later = bank ("later.syx", { voice ("LATER", 4) });
+    const TestSupport::LockedFolder walked (files / "set/b locked"), named (files / "named");
+    {
+        const TestSupport::AsOrdinaryUser ordinary;
+        load ({ files / "named", files / "set", later });
+    }
+
+    EXPECT_EQ (names(), (std::vector<juce::String> { "A", "C", "LATER" }));
+    EXPECT_EQ (newLogLines(), lines ({ "named: Couldn't open the folder", "a.syx: 1 voice",
+                                       "b locked: Couldn't open the folder", "c.syx: 1 voice", "later.syx: 1 voice" }))
+        << newLogLines().joinIntoString ("\n");
+}
+
 TEST_F (Loading, SymbolicLinksAreFollowedWithoutLoopingOnCycles)
 {
     bank ("lib/one.syx", { voice ("ONE", 1) });
