@@ -93,7 +93,8 @@ void onEveryCoreInOrder (int count, int threads, int ahead, const std::function<
             workOnNext (held);
         }
     };
-    auto helpers = startHelpers (threadsFor (count, threads), share);
+    // No more than ahead items are ever worked on at once, the calling thread's among them.
+    auto helpers = startHelpers (threadsFor (std::min (count, ahead + 1), threads), share);
 
     // The calling thread takes each result as soon as it is there, and works while it waits.
     // Whenever it waits, the item it waits for is in a helper's hands.
