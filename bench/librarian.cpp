@@ -1,8 +1,8 @@
 // The librarian's list at the size of a large collection: loading a folder of banks with its copy
 // marks (read on one core, then on every core), search keystrokes, sorting, removal and logging,
-// and a snapshot of one bank.
+// a snapshot of one bank, and the peak memory of a snapshot of the whole collection.
 //
-//   bench_librarian [files]    (default 3900 files, about 120,000 voices)
+//   bench_librarian [files]    (default 3874 files, 120,954 voices)
 
 #include "app/MainComponent.h"
 #include "app/VoicewellApp.h"
@@ -11,6 +11,10 @@
 #include <ctime>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -78,15 +82,16 @@ DX::Voice randomVoice (juce::Random& random)
     return v;
 }
 
-/** files bank files in folder: 32-voice banks and a few single voices, about three quarters of the
-    voices repeating an earlier sound (some of them under another name). Returns the voice count. */
+/** files bank files in folder: 32-voice banks, a few single voices and a few files of two banks,
+    about three quarters of the voices repeating an earlier sound (some of them under another
+    name). Returns the voice count. */
 int writeCollection (const juce::File& folder, int files, juce::Random& random)
 {
     std::vector<DX::Voice> used;
     int voices = 0;
     for (int f = 0; f < files; ++f)
     {
-        const int count = (f % 25 == 24) ? 1 : 32;
+        const int count = (f % 25 == 24) ? 1 : (f % 70 == 35) ? 64 : 32;
         std::vector<DX::Voice> bank;
         for (int k = 0; k < count; ++k)
         {
@@ -105,7 +110,9 @@ int writeCollection (const juce::File& folder, int files, juce::Random& random)
         }
         voices += count;
 
-        const auto data = count == 32 ? DX::writeBank (bank) : DX::writeSingle (bank[0]);
+        auto data = count == 1 ? DX::writeSingle (bank[0]) : DX::writeBank (bank);
+        if (count == 64)
+            data.append (DX::writeBank ({ bank.begin() + 32, bank.end() }).getData(), 4104);
         folder.getChildFile ("set " + juce::String (f / 500))
             .getChildFile ("bank " + juce::String (f) + ".syx")
             .replaceWithData (data.getData(), data.getSize());
@@ -118,12 +125,44 @@ void search (Main& main, const juce::String& text)
     main.searchField.setText (text, false);
     main.rebuildView();
 }
+
+const char* const snapshotChild = "--snapshot-child";
+
+/** Runs this program again as a snapshot of folder into png alone, so that its peak memory is the
+    snapshot's own; prints the peak and the time. */
+void snapshotInChild (const juce::File& folder, const juce::File& png)
+{
+    const auto start = Clock::now();
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execl (self.toRawUTF8(), self.toRawUTF8(), snapshotChild, png.getFullPathName().toRawUTF8(),
+                 folder.getFullPathName().toRawUTF8(), (char*) nullptr);
+        ::_exit (127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (child < 0 || ::wait4 (child, &status, 0, &usage) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+    {
+        std::printf ("snapshot of the whole collection: failed\n");
+        return;
+    }
+    std::printf ("snapshot of the whole collection (in a process of its own): %.0f ms, peak resident memory %.0f MB\n",
+                 msSince (start), (double) usage.ru_maxrss / 1024.0);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc == 4 && juce::String (argv[1]) == snapshotChild)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return VoicewellApp::snapshot (argv[2], { juce::String (argv[3]).quoted() }).isEmpty() ? 0 : 1;
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
-    const int files = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 3900;
+    const int files = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 3874;
 
     juce::Random random (1234);
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -134,6 +173,7 @@ int main (int argc, char** argv)
     auto start = Clock::now();
     const int voices = writeCollection (folder, files, random);
     std::printf ("wrote %d files with %d voices in %.0f ms\n", files, voices, msSince (start));
+    snapshotInChild (folder, folder.getChildFile ("collection.png"));
 
     // The load of the whole collection, first read on one core, then on every core.
     const auto loadAndMark = [&folder] (Main& main, const char* how)

@@ -29,8 +29,9 @@ bool matchesBankWildcard (const juce::String& fileName)
 
 /** Every file under folder named like a bank, following symbolic links; a folder reached twice
     (a link cycle, or two links to one place) is searched once. Whether each is a regular file is
-    left to its reader. */
-void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std::set<std::string>& seen)
+    left to its reader. Folders that cannot be listed go to unlisted. */
+void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std::set<std::string>& seen,
+                   std::set<juce::String>& unlisted)
 {
     std::error_code error;
     const auto path = folder.getFullPathName().toStdString();
@@ -49,9 +50,14 @@ void collectBanks (const juce::File& folder, juce::Array<juce::File>& found, std
         const auto file = juce::File::createFileWithoutCheckingPath (prefix + name);
         std::error_code unreachable; // not a folder then
         if (it->is_directory (unreachable))
-            collectBanks (file, found, seen);
+            collectBanks (file, found, seen, unlisted);
         else if (matchesBankWildcard (name))
             found.add (file);
+    }
+    if (error)
+    {
+        found.add (folder);
+        unlisted.insert (folder.getFullPathName());
     }
 }
 
@@ -185,6 +191,14 @@ juce::String plural (int n, const juce::String& one, const juce::String& many)
     return juce::String (n) + " " + (n == 1 ? one : many);
 }
 
+/** Where a file to read comes from. */
+enum class Origin
+{
+    named,         // named by the user: tried whatever it is
+    foundInFolder, // found by a folder walk: passed over without a word unless a regular file
+    unlistedFolder // a folder that could not be listed: nothing to read, one log line
+};
+
 /** What reading one file gives the list: its entries but for their serials and sounds, the
     entries' sound keys, and the file's log line. */
 struct ReadFile
@@ -195,13 +209,19 @@ struct ReadFile
     bool passedOver = false; // found by a folder walk but not a regular file: no log line
 };
 
-ReadFile readFile (const juce::File& f, bool found)
+/** Reads f into result. Its lists keep their room from one file to the next, so that reading
+    many files leaves each reading thread no more memory than one file takes. */
+void readFile (const juce::File& f, Origin origin, ReadFile& result)
 {
-    ReadFile result;
-    if (found && ! Orb::isRegularFile (f))
+    result.entries.clear();
+    result.keys.clear();
+    result.passedOver = origin == Origin::foundInFolder && ! Orb::isRegularFile (f);
+    if (result.passedOver)
+        return;
+    if (origin == Origin::unlistedFolder)
     {
-        result.passedOver = true;
-        return result;
+        result.logLine = f.getFileName() + ": Couldn't open the folder";
+        return;
     }
 
     juce::String error;
@@ -209,7 +229,7 @@ ReadFile readFile (const juce::File& f, bool found)
     if (voices.empty())
     {
         result.logLine = f.getFileName() + ": " + error;
-        return result;
+        return;
     }
 
     const auto bank = f.getFileNameWithoutExtension();
@@ -225,7 +245,6 @@ ReadFile readFile (const juce::File& f, bool found)
         result.keys[k] = soundKey (e.voice);
     }
     result.logLine = f.getFileName() + ": " + plural ((int) voices.size(), "voice", "voices");
-    return result;
 }
 
 juce::String summary (int ticked, int size, const juce::String& suffix)
@@ -263,27 +282,27 @@ size_t Main::SoundKeyHash::operator() (const SoundKey& key) const noexcept
 }
 
 //==============================================================================
-/** A file to read. One found by a folder walk is passed over without a word when it is not a
-    regular file. */
+/** A file to read, or a folder that could not be listed, in its place among the files. */
 struct Main::BankFile
 {
     juce::File file;
-    bool found = false;
+    Origin origin = Origin::named;
 };
 
 void Main::filesOf (const juce::File& f, std::vector<BankFile>& files)
 {
     if (! Orb::isFolder (f))
     {
-        files.push_back ({ f, false });
+        files.push_back ({ f, Origin::named });
         return;
     }
 
     juce::Array<juce::File> found;
     std::set<std::string> seen;
-    collectBanks (f, found, seen);
+    std::set<juce::String> unlisted;
+    collectBanks (f, found, seen, unlisted);
     for (const auto& file : inFileOrder (found))
-        files.push_back ({ file, true });
+        files.push_back ({ file, unlisted.count (file.getFullPathName()) > 0 ? Origin::unlistedFolder : Origin::foundInFolder });
 }
 
 void Main::add (const juce::File& f)
@@ -309,40 +328,45 @@ void Main::load (const juce::Array<juce::File>& files)
 
 void Main::addFiles (const std::vector<BankFile>& files)
 {
-    // Read and assessed on every core, the files are then taken into the list one by one in
-    // their order, exactly as if each had been read in its turn.
-    std::vector<juce::String> paths;
-    std::vector<size_t> unread;
-    for (size_t i = 0; i < files.size(); ++i)
-    {
-        paths.push_back (files[i].file.getFullPathName());
-        if (loadedPaths.count (paths[i]) == 0)
-            unread.push_back (i);
-    }
+    // Read and assessed on every core, the files are taken into the list one by one in their
+    // order, exactly as if each had been read in its turn. Reading runs only a few groups of
+    // files ahead of taking, so that what was read and not yet taken stays small beside the list.
+    std::vector<const BankFile*> unread;
+    for (const auto& f : files)
+        if (loadedPaths.count (f.file.getFullPathName()) == 0)
+            unread.push_back (&f);
 
-    std::vector<ReadFile> read (unread.size());
-    Orb::onEveryCore ((int) unread.size(), loadThreads, [&] (int k)
+    constexpr size_t groupSize = 8;
+    constexpr int groupsAhead = 4;
+    std::vector<ReadFile> read (groupSize * (size_t) groupsAhead); // file u is read into read[u % size]
+    const auto groupOf = [&] (int group)
     {
-        const auto& f = files[unread[(size_t) k]];
-        read[(size_t) k] = readFile (f.file, f.found);
-    });
+        const auto first = (size_t) group * groupSize;
+        return std::make_pair (first, std::min (unread.size(), first + groupSize));
+    };
 
-    size_t voices = 0;
-    for (const auto& r : read)
-        voices += r.entries.size();
-    entries.reserve (entries.size() + voices);
-    soundNumbers.reserve (soundNumbers.size() + voices);
-
-    for (size_t k = 0; k < read.size(); ++k)
+    size_t voicesTaken = 0;
+    std::vector<juce::String> firstNames; // by sound, the first name met in this load
+    const auto take = [&] (size_t u)
     {
-        auto& r = read[k];
-        const auto& path = paths[unread[k]];
+        auto& r = read[u % read.size()];
+        const auto path = unread[u]->file.getFullPathName();
         if (r.passedOver || loadedPaths.count (path) > 0)
-            continue;
+            return;
         if (r.entries.empty())
         {
             log (r.logLine);
-            continue;
+            return;
+        }
+
+        // Room for the files still to come at the voices per file so far, so that the list is
+        // not moved late, when moving it holds it twice; room it never uses takes no memory.
+        voicesTaken += r.entries.size();
+        const auto need = entries.size() + r.entries.size();
+        if (need > entries.capacity())
+        {
+            const auto expected = voicesTaken * (unread.size() - u - 1) / (u + 1);
+            entries.reserve (std::max (need + expected + expected / 8, 2 * entries.capacity()));
         }
 
         loadedFiles.add (path);
@@ -352,10 +376,34 @@ void Main::addFiles (const std::vector<BankFile>& files)
             auto& e = r.entries[v];
             e.serial = nextSerial++;
             e.sound = soundOf (r.keys[v], e.report);
+
+            // Copies of a voice mostly keep its name, and then share its text.
+            if ((size_t) e.sound >= firstNames.size())
+                firstNames.resize (soundReports.size());
+            auto& first = firstNames[(size_t) e.sound];
+            if (first.isEmpty())
+                first = e.voice.name;
+            else if (first == e.voice.name)
+                e.voice.name = first;
+
             entries.push_back (std::move (e));
         }
         log (r.logLine);
-    }
+    };
+
+    Orb::onEveryCoreInOrder ((int) ((unread.size() + groupSize - 1) / groupSize), loadThreads, groupsAhead,
+                             [&] (int group)
+                             {
+                                 const auto [first, end] = groupOf (group);
+                                 for (auto u = first; u < end; ++u)
+                                     readFile (unread[u]->file, unread[u]->origin, read[u % read.size()]);
+                             },
+                             [&] (int group)
+                             {
+                                 const auto [first, end] = groupOf (group);
+                                 for (auto u = first; u < end; ++u)
+                                     take (u);
+                             });
 }
 
 int Main::soundOf (const SoundKey& key, const DX::Report& report)

@@ -36,13 +36,19 @@ uint8 checksum (const uint8* data, int size)
 
 juce::String readName (const uint8* bytes)
 {
-    char text[11] = {};
+    char text[10];
     for (int i = 0; i < 10; ++i)
     {
         auto c = bytes[i] & 0x7F;
         text[i] = (char) ((c == 0x7F || c < 0x20) ? ' ' : c);
     }
-    return juce::String (text).trim();
+    // Trimmed here, so each name is made once: a list of many voices holds many names.
+    size_t first = 0, last = 10;
+    while (first < last && text[first] == ' ')
+        ++first;
+    while (last > first && text[last - 1] == ' ')
+        --last;
+    return first < last ? juce::String (text + first, last - first) : juce::String();
 }
 
 /** The name's first 10 characters as a DX7 stores them, printable ASCII or else a space, padded

@@ -4,6 +4,13 @@
 #include <filesystem>
 #include <limits>
 
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace Orb
 {
 namespace
@@ -229,6 +236,13 @@ FileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::Memo
         return FileRead::unreadable;
     if (type != std::filesystem::file_type::regular)
         return FileRead::notRegularFile;
+    return openAndRead (file, maxBytes, data);
+}
+
+FileRead openAndRead (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
+{
+    data.reset();
+#if JUCE_WINDOWS
     if (file.getSize() > maxBytes)
         return FileRead::tooLarge;
 
@@ -238,6 +252,58 @@ FileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::Memo
 
     // One byte more than allowed tells a file that grew since its size was taken.
     in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+#else
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return FileRead::unreadable;
+
+    const auto result = [&]
+    {
+        struct stat status;
+        if (::fstat (fd, &status) != 0 || S_ISDIR (status.st_mode))
+            return FileRead::unreadable;
+        if (! S_ISREG (status.st_mode))
+            return FileRead::notRegularFile;
+        if ((juce::int64) status.st_size > maxBytes)
+            return FileRead::tooLarge;
+
+        // A regular file after all: read it as any other.
+        ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
+
+        // One byte more than the size tells a file that grew since its size was taken.
+        auto room = (size_t) status.st_size + 1;
+        size_t got = 0;
+        data.setSize (room);
+        for (;;)
+        {
+            if (got == room)
+            {
+                if ((juce::int64) room > maxBytes)
+                    break;
+                room = (size_t) std::min (maxBytes + 1, 2 * (juce::int64) room);
+                data.setSize (room);
+            }
+            const auto n = ::read (fd, static_cast<char*> (data.getData()) + got, room - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return FileRead::unreadable;
+            if (n == 0)
+                break;
+            got += (size_t) n;
+        }
+        data.setSize (got);
+        return FileRead::ok;
+    }();
+    ::close (fd);
+
+    if (result != FileRead::ok)
+    {
+        data.reset();
+        return result;
+    }
+#endif
+
     if ((juce::int64) data.getSize() > maxBytes)
     {
         data.reset();
@@ -251,10 +317,11 @@ bool isShallowXml (const char* text, size_t size, int maxDepth)
     return text != nullptr && XmlScan (text, size).accepts (maxDepth);
 }
 
-std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::MemoryBlock& bytes)
 {
-    if (! isShallowXml (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    const auto* text = static_cast<const char*> (bytes.getData());
+    if (! isShallowXml (text, bytes.getSize()))
         return nullptr;
-    return juce::parseXML (text);
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) bytes.getSize()));
 }
 } // namespace Orb

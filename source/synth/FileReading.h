@@ -26,6 +26,11 @@ bool isFolder (const juce::File& file);
 /** Reads the whole file into data, opening nothing but a regular file of at most maxBytes. */
 FileRead readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data);
 
+/** readWholeFile after its look at the path: opens the path without waiting, as a pipe or
+    device put there since the look would keep the open waiting, and reads only when what it
+    opened is a regular file of at most maxBytes. */
+FileRead openAndRead (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data);
+
 /** Far deeper than any tree the program writes (a bank file nests four elements). */
 constexpr int maxXmlDepth = 64;
 
@@ -35,6 +40,7 @@ constexpr int maxXmlDepth = 64;
     add elements and open files), malformed tags or entities, invalid UTF-8. */
 bool isShallowXml (const char* text, size_t size, int maxDepth = maxXmlDepth);
 
-/** The parsed document when isShallowXml accepts the text, else nullptr. */
-std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::String& text);
+/** The parsed document when isShallowXml accepts the bytes, else nullptr. Only bytes that are
+    valid UTF-8 are made into text. */
+std::unique_ptr<juce::XmlElement> parseShallowXml (const juce::MemoryBlock& bytes);
 } // namespace Orb

@@ -14,7 +14,6 @@ const juce::Identifier patchType ("Orbalin");
 const juce::Identifier bankType ("OrbalinBank");
 const juce::Identifier paramsType ("Params");
 const juce::Identifier layoutType ("Layout");
-const juce::Identifier paramType ("PARAM");
 const juce::Identifier idProp ("id");
 const juce::Identifier valueProp ("value");
 const juce::Identifier versionProp ("version");
@@ -31,7 +30,7 @@ juce::ValueTree readTree (const juce::File& file)
     if (Orb::readWholeFile (file, maxDocumentBytes, data) != Orb::FileRead::ok)
         return {};
 
-    if (auto xml = Orb::parseShallowXml (data.toString()))
+    if (auto xml = Orb::parseShallowXml (data))
         return juce::ValueTree::fromXml (*xml);
 
     return {};
@@ -53,9 +52,10 @@ juce::ValueTree OrbalinProcessor::sanitisedParams (const juce::ValueTree& params
 {
     auto copy = paramsTree.createCopy();
 
+    // The framework takes a parameter's value from any child that names it, whatever its type.
     for (auto child : copy)
     {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueProp))
+        if (! child.hasProperty (valueProp))
             continue;
 
         auto* p = params.getParameter (child[idProp].toString());

@@ -75,6 +75,17 @@ TEST_F (Loading, ALoadedFileIsIgnoredUntilClearEvenAfterItsVoicesAreRemoved)
                                                    "Cleared the list.", "a.syx: 2 voices" }));
 }
 
+TEST_F (Loading, AFileNamedTwiceOrWithItsFolderListsItsVoicesOnce)
+{
+    auto a = bank ("set/a.syx", { voice ("A ONE", 1), voice ("A TWO", 2) });
+    auto b = bank ("set/b.syx", { voice ("B ONE", 3) });
+    load ({ a, a, files / "set", b, a });
+
+    EXPECT_EQ (names(), (std::vector<juce::String> { "A ONE", "A TWO", "B ONE" }));
+    EXPECT_EQ (newLogLines(), lines ({ "a.syx: 2 voices", "b.syx: 1 voice" }));
+    EXPECT_EQ (main.loadedFiles, lines ({ a.getFullPathName(), b.getFullPathName() }));
+}
+
 TEST_F (Loading, AFolderLoadsItsBanksInPathOrderWithNestedAndHiddenOnes)
 {
     bank ("set/b.SYX", { voice ("B", 1) });
@@ -102,6 +113,24 @@ TEST_F (Loading, AFolderWithoutBanksAddsNothingAndLogsNothing)
     load ({ files / "nothing" });
     EXPECT_TRUE (main.entries.empty());
     EXPECT_TRUE (newLogLines().isEmpty());
+}
+
+TEST_F (Loading, AFolderThatCannotBeListedIsLoggedWhereverItIsMet)
+{
+    bank ("set/a.syx", { voice ("A", 1) });
+    bank ("set/b locked/inside.syx", { voice ("INSIDE", 2) });
+    bank ("set/c.syx", { voice ("C", 3) });
+    auto later = bank ("later.syx", { voice ("LATER", 4) });
+    const TestSupport::LockedFolder walked (files / "set/b locked"), named (files / "named");
+    {
+        const TestSupport::AsOrdinaryUser ordinary;
+        load ({ files / "named", files / "set", later });
+    }
+
+    EXPECT_EQ (names(), (std::vector<juce::String> { "A", "C", "LATER" }));
+    EXPECT_EQ (newLogLines(), lines ({ "named: Couldn't open the folder", "a.syx: 1 voice",
+                                       "b locked: Couldn't open the folder", "c.syx: 1 voice", "later.syx: 1 voice" }))
+        << newLogLines().joinIntoString ("\n");
 }
 
 TEST_F (Loading, SymbolicLinksAreFollowedWithoutLoopingOnCycles)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorHelpers.h"
+#include "support/CapturedStderr.h"
 #include "support/OddFiles.h"
 
 #include <functional>
@@ -141,6 +142,15 @@ TEST_F (Formats, NonFiniteValuesLeaveDefaultsAndOthersAreClamped)
     set ("rm_on", 7);
     set ("in1_detune", 12.6);
 
+    // Elements of other types that name a parameter carry its value as well.
+    for (const auto& [type, id] : { std::pair ("Knob", "B_cut"), std::pair ("PARAM2", "C_res") })
+    {
+        juce::ValueTree other (type);
+        other.setProperty ("id", id, nullptr);
+        other.setProperty ("value", "nan", nullptr);
+        params.appendChild (other, nullptr);
+    }
+
     // Through a patch file, as text.
     const auto f = file ("odd.orbalin");
     ASSERT_TRUE (tree.createXml()->writeTo (f));
@@ -158,9 +168,17 @@ TEST_F (Formats, NonFiniteValuesLeaveDefaultsAndOthersAreClamped)
     EXPECT_EQ (p.getParam ("op2_ratio"), 0.0f);
     EXPECT_EQ (p.getParam ("rm_on"), 1.0f);
     EXPECT_EQ (p.getParam ("in1_detune"), 13.0f);
+    EXPECT_NEAR (p.getParam ("B_cut"), 3000.0f, 0.5f);
+    EXPECT_NEAR (p.getParam ("C_res"), 0.2f, 1e-6f);
 
     for (auto* param : p.getParameters())
         EXPECT_TRUE (std::isfinite (param->getValue()));
+    // and the state a host saves holds only finite values.
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto state = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()));
+    for (const auto& child : state.getChildWithName ("Params"))
+        EXPECT_TRUE (std::isfinite ((double) child["value"])) << child.toXmlString();
 
     p.prepareToPlay (48000.0, 256);
     auto out = render (p, 256, single (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
@@ -187,6 +205,34 @@ TEST_F (Formats, PatchFilesRoundTripAndTakeTheFileNameWhenUnnamed)
     ASSERT_TRUE (a.savePatchFile (unnamed));
     ASSERT_TRUE (b.loadPatchFile (unnamed));
     EXPECT_EQ (b.layout.name, "Nameless Wonder");
+}
+
+TEST_F (Formats, PatchFilesFromOtherXmlWritersLoad)
+{
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "an apostrophe as a named entity",
+          "<?xml version=\"1.0\"?><Orbalin version=\"1\"><Layout name=\"Rock&apos;n&apos;Roll\"/></Orbalin>",
+          "Rock'n'Roll" },
+        { "an apostrophe as character references",
+          "<?xml version=\"1.0\"?><Orbalin version=\"1\"><Layout name=\"Rock&#39;n&#x27;Roll\"/></Orbalin>",
+          "Rock'n'Roll" },
+        { "single quotes, no declaration, line ends of two bytes",
+          "<Orbalin version='1'>\r\n  <Layout name='Rock&apos;n\"Roll' />\r\n</Orbalin>\r\n", "Rock'n\"Roll" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OrbalinProcessor p;
+        writeText (file ("other.orbalin"), c.xml);
+        EXPECT_TRUE (p.loadPatchFile (file ("other.orbalin")));
+        EXPECT_EQ (p.layout.name, juce::String (c.name));
+    }
 }
 
 TEST_F (Formats, BadPatchFilesFailAndChangeNothing)
@@ -341,6 +387,27 @@ TEST_F (Formats, BadBankFilesFailAndKeepTheBank)
         EXPECT_EQ (p.getCurrentProgram(), 2);
         EXPECT_EQ (normalisedValues (p), before);
     }
+}
+
+TEST_F (Formats, BytesThatAreNotTextAreRefusedBeforeTheyBecomeText)
+{
+    const juce::uint8 junk[] = { 0xff, 0xfe, 0xc3, 0x28 };
+    const auto patch = file ("junk.orbalin"), bank = file ("junk.orbbank");
+    ASSERT_TRUE (patch.replaceWithData (junk, sizeof (junk)));
+    ASSERT_TRUE (bank.replaceWithData (junk, sizeof (junk)));
+
+    OrbalinProcessor p;
+    p.selectPatch (2);
+    TestSupport::CapturedStderr errors (file ("stderr.txt"));
+    EXPECT_FALSE (p.loadPatchFile (patch));
+    EXPECT_FALSE (p.loadBankFile (bank));
+    auto tree = p.saveState();
+    tree.setProperty ("bankFile", bank.getFullPathName(), nullptr);
+    setHostState (p, tree.toXmlString());
+    const auto printed = errors.text();
+
+    EXPECT_FALSE (printed.contains ("Assertion")) << printed;
+    EXPECT_EQ (p.getBankName(), "Factory");
 }
 
 TEST_F (Formats, PipesAndDevicesAreNeitherPatchNorBankFiles)

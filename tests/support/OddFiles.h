@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#if __linux__
+ #include <sys/fsuid.h>
+#endif
 
 namespace TestSupport
 {
@@ -43,4 +46,40 @@ inline bool makeSparse (const juce::File& f, juce::int64 size, const juce::Strin
     std::filesystem::resize_file (f.getFullPathName().toStdString(), (std::uintmax_t) size, error);
     return ! error;
 }
+/** While it lives, files are opened by the calling thread as an ordinary user's: permissions
+    that root passes through, such as a folder's, then stop it too. */
+struct AsOrdinaryUser
+{
+#if __linux__
+    AsOrdinaryUser() : wasRoot (::geteuid() == 0)
+    {
+        if (wasRoot)
+            ::setfsuid (65534);
+    }
+
+    ~AsOrdinaryUser()
+    {
+        if (wasRoot)
+            ::setfsuid (0);
+    }
+
+    const bool wasRoot;
+#endif
+};
+
+/** A folder whose permissions let nobody list it; lets everyone again when it goes. */
+struct LockedFolder
+{
+    explicit LockedFolder (const juce::File& f) : folder (f)
+    {
+        folder.createDirectory();
+        std::filesystem::permissions (path(), std::filesystem::perms::none);
+    }
+
+    ~LockedFolder() { std::filesystem::permissions (path(), std::filesystem::perms::owner_all); }
+
+    std::string path() const { return folder.getFullPathName().toStdString(); }
+
+    juce::File folder;
+};
 } // namespace TestSupport
