@@ -202,6 +202,9 @@ Envelope envelopeOf (const Operator& op, int scaling)
     return e;
 }
 
+// The highest trim of an instance.
+constexpr float maxTrim = 1.5f;
+
 // The DX7 modulates by twice the modulator's amplitude, in cycles.
 float modulationDepth (float amplitude) { return 2.0f * std::max (amplitude, 0.0f); }
 
@@ -232,6 +235,38 @@ std::array<int, 7> depthsOf (const Algorithm& a)
 bool isCarrier (const Algorithm& a, int op)
 {
     return std::find (a.carriers.begin(), a.carriers.end(), op) != a.carriers.end();
+}
+
+// What the engine does between a path's operators and the master stage's tanh at velocity 100: the
+// path takes 0.7 (0.4 + 0.6 velocity) of them, times its level; its centre pan puts cos (pi / 4) of
+// that on each side, and the master drives the curve by 3 master.
+constexpr float feedToCurve = 0.7f * (0.4f + 0.6f * 100.0f / 127.0f) * 0.70710678f * 3.0f;
+
+// The DC blocker before the curve at most doubles a bounded signal (it takes away a mean of it), and
+// tanh (0.6) lies 0.96 dB below 0.6: a note bounded by 0.3 is shaped by less than 1 dB.
+constexpr float curveReach = 0.3f;
+
+// The level of path A, and the factor on every carrier's DX7 amplitude; the master stays at 0.8.
+struct Staging
+{
+    float pathLevel = 0.8f, carrierGain = 1.0f;
+};
+
+constexpr float plainMaster = 0.8f;
+
+// The DX7 sums its carriers at a fixed scale, so their amplitudes bound where a note can reach on the
+// curve: the gain that takes that bound to the curve's reach goes into the path's level, then, where
+// that is not enough, into the carriers, as far as the loudest carrier's level and trim allow.
+Staging stagingFor (float carrierSum, float loudestCarrier)
+{
+    Staging s;
+    if (carrierSum <= 0.0f)
+        return s;
+
+    const float gain = curveReach / (feedToCurve * plainMaster * carrierSum);
+    s.pathLevel = std::min (gain, 1.0f);
+    s.carrierGain = gain > 1.0f ? std::min (gain, maxTrim / loudestCarrier) : 1.0f;
+    return s;
 }
 
 void level (const Algorithm& a, const std::array<int, 7>& slot, OrbalinProcessor& p)
@@ -278,8 +313,27 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     const Algorithm& a = algorithm (voice.algorithm);
     const auto depth = depthsOf (a);
 
-    Orb::Builder b (p);
+    // The DX7 amplitude of each operator at its envelope's peak, and what its carriers sum to.
     std::array<float, 7> amp {};
+    float carrierSum = 0.0f, loudestCarrier = 0.0f;
+
+    for (int k = 1; k <= 6; ++k)
+    {
+        const Operator& op = voice.ops[(size_t) (k - 1)];
+        const int peakLevel = std::max (juce::jlimit (0, 99, op.levels[0]), juce::jlimit (0, 99, op.levels[1]));
+        const int outLevel = juce::jlimit (0, 99, juce::roundToInt ((float) op.outputLevel + keyScalingChange (op)));
+        amp[(size_t) k] = levelToAmp (outLevel) * levelToAmp (peakLevel);
+
+        if (isCarrier (a, k))
+        {
+            carrierSum += amp[(size_t) k];
+            loudestCarrier = std::max (loudestCarrier, amp[(size_t) k]);
+        }
+    }
+
+    const auto stage = stagingFor (carrierSum, loudestCarrier);
+
+    Orb::Builder b (p);
     std::array<float, 7> carried {}; // the level the engine's output of each operator carries
     std::array<int, 7> slot {};
     float carrierRelease = 0.0f;
@@ -294,15 +348,15 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         if (carrier)
             carrierRelease = std::max (carrierRelease, env.release);
 
-        const int peakLevel = std::max (juce::jlimit (0, 99, op.levels[0]), juce::jlimit (0, 99, op.levels[1]));
-        const int outLevel = juce::jlimit (0, 99, juce::roundToInt ((float) op.outputLevel + keyScalingChange (op)));
-        amp[(size_t) k] = levelToAmp (outLevel) * levelToAmp (peakLevel);
+        // A carrier's level takes its share of the staging, its trim what is left above 1; a modulator
+        // runs at level 1 and its trim takes what its links cannot hold of its depth.
+        const float heard = amp[(size_t) k] * stage.carrierGain;
+        const float level = carrier ? std::min (heard, 1.0f) : 1.0f;
+        const float trim = carrier ? (heard > 1.0f ? std::min (heard, maxTrim) : 1.0f)
+                                   : juce::jlimit (1.0f, maxTrim, modulationDepth (amp[(size_t) k]));
+        carried[(size_t) k] = level * trim;
 
-        // A modulator runs at level 1 and its trim takes what its links cannot hold of its depth.
-        const float trim = carrier ? 1.0f : juce::jlimit (1.0f, 1.5f, modulationDepth (amp[(size_t) k]));
-        carried[(size_t) k] = carrier ? juce::jlimit (0.0f, 1.0f, amp[(size_t) k]) : trim;
-
-        b.def (k - 1, 0, Orb::ratios[match.ratio], carrier ? carried[(size_t) k] : 1.0f,
+        b.def (k - 1, 0, Orb::ratios[match.ratio], level,
                (float) juce::jlimit (0, 7, op.velSens) / 7.0f,
                juce::jlimit (0.001f, 8.0f, env.attack),
                juce::jlimit (0.01f, 10.0f, env.decay),
@@ -352,7 +406,7 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     // slowest carrier falls 40 (a release as short as the carrier's would double its speed).
     b.filt (0, Orb::Off, 6000.0f, 0.0f, 0.0f, 0.0f, 0.005f, 0.5f, 0.5f, 0.5f);
     b.amp (0, 0.001f, 10.0f, 1.0f, juce::jlimit (0.01f, 10.0f, 4.0f * carrierRelease));
-    p.setParam (Orb::ParamId::path (0, "level"), 0.8f);
+    p.setParam (Orb::ParamId::path (0, "level"), stage.pathLevel);
 
     if (options.effects)
     {
@@ -367,7 +421,7 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
 
     p.layout.points = { Orb::PathPoint { 0.0f, 0.0f, 0.0f }, Orb::PathPoint { 0.0f, 0.5f, 0.5f } };
     p.layout.respacePoints (true);
-    p.setParam ("master", 0.8f);
+    p.setParam ("master", plainMaster);
     p.layoutChanged();
 
     if (options.level)

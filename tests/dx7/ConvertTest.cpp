@@ -313,7 +313,6 @@ TEST_F (Convert, ThePathGateSpansFourTimesItsCarriersLongestRelease)
     EXPECT_NEAR (pathA ("aa"), 0.001, 1.0e-6);
     EXPECT_NEAR (pathA ("ad"), 10.0, 1.0e-4);
     EXPECT_NEAR (pathA ("as"), 1.0, 1.0e-6);
-    EXPECT_NEAR (pathA ("level"), 0.8, 1.0e-6);
 }
 
 TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScaling)
@@ -641,6 +640,43 @@ TEST (ConvertRender, ASlowReleaseStillSoundsAfterKeyUpAndAFastOneStops)
     EXPECT_LT (dbOver (fast, 0.59, 0.61), dbOver (fast, 0.45, 0.5) - 60.0);
 }
 
+TEST (ConvertRender, ANoteAtVelocity100StaysClearOfTheMasterStagesCurveAndAudible)
+{
+    struct Case
+    {
+        const char* what;
+        DX::Voice voice;
+    };
+    auto oneQuiet = oneCarrier ({ 99, 99, 99, 99 }, { 99, 99, 99, 0 });
+    oneQuiet.ops[0].outputLevel = 55;
+    auto twoSoft = plainVoice (5, 7); // carriers 1, 3 and 5, one silent
+    twoSoft.ops[0].outputLevel = twoSoft.ops[2].outputLevel = 85;
+    twoSoft.ops[4].outputLevel = 0;
+    const Case cases[] = {
+        { "six carriers at full level with feedback", plainVoice (32, 7) },
+        { "one carrier at full level", oneCarrier ({ 99, 99, 99, 99 }, { 99, 99, 99, 0 }) },
+        { "one quiet carrier", oneQuiet },
+        { "two soft carriers under full modulators", twoSoft },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (int key : { 36, 60, 84 })
+        {
+            const auto x = play (c.voice, key, 0.6, 0.8);
+            float peak = 0.0f;
+            for (float s : x)
+                peak = std::max (peak, std::abs (s));
+
+            // The stage ends in 0.89 tanh (y): how far under the straight line the peak came out.
+            const double shaped = std::min (peak / 0.89, 0.999999);
+            const double squeezedDb = 20.0 * std::log10 (std::atanh (shaped) / shaped);
+            EXPECT_LT (squeezedDb, 1.0) << "key " << key << ", peak " << peak;
+            EXPECT_GT (20.0 * std::log10 (peak), -30.0) << "key " << key;
+        }
+    }
+}
+
 TEST (ConvertRender, AFeedbackModulatorAtLevel70StaysDarkerThanItsLevelWouldAllowBefore)
 {
     // Operator 6 at output level 70 with feedback 7 modulates carrier 5 alone.
@@ -703,7 +739,6 @@ TEST_F (Convert, LevellingBringsTheLoudnessNearItsTargetAndKeepsThePeakDown)
     {
         const char* what;
         DX::Voice voice;
-        bool reachable; // false: the master ends at its floor of 0.05
     };
     auto softer = pianoVoice();
     for (int k : { 0, 2, 4 })
@@ -712,10 +747,10 @@ TEST_F (Convert, LevellingBringsTheLoudnessNearItsTargetAndKeepsThePeakDown)
     for (auto& o : soft.ops)
         o.outputLevel = 55;
     const Case cases[] = {
-        { "piano", pianoVoice(), true },
-        { "softer piano", softer, true },
-        { "six soft carriers", soft, true }, // needs more than the master: raises the trims
-        { "six loud carriers", plainVoice (32, 7), false },
+        { "piano", pianoVoice() },
+        { "softer piano", softer },
+        { "six soft carriers", soft },
+        { "six loud carriers", plainVoice (32, 7) },
     };
     for (const auto& c : cases)
     {
@@ -724,23 +759,23 @@ TEST_F (Convert, LevellingBringsTheLoudnessNearItsTargetAndKeepsThePeakDown)
         const auto before = measure (*p);
         convert (c.voice, false, true);
         const auto after = measure (*p);
-        const float master = p->getParam ("master");
 
         EXPECT_LE (after.peak, 0.8f * 1.05f) << "peak before " << before.peak;
         EXPECT_LT (std::abs (std::log (after.rms / 0.14f)), std::abs (std::log (before.rms / 0.14f)))
             << "rms before " << before.rms << ", after " << after.rms;
-        if (c.reachable)
-            EXPECT_NEAR (after.rms, 0.14f, 0.14f * 0.1f) << "rms before " << before.rms;
-        else
-            EXPECT_FLOAT_EQ (master, 0.05f);
+        EXPECT_NEAR (after.rms, 0.14f, 0.14f * 0.1f) << "rms before " << before.rms;
     }
 }
 
 TEST_F (Convert, LevellingAQuietVoiceRaisesTheCarriersTrimsOnly)
 {
     auto v = plainVoice (1);
-    v.ops[0].outputLevel = 40;
-    v.ops[2].outputLevel = 40;
+    for (int k : { 0, 2 }) // soft carriers that die away at once: quiet over the chord
+    {
+        v.ops[(size_t) k].outputLevel = 40;
+        v.ops[(size_t) k].rates = { 99, 60, 99, 99 };
+        v.ops[(size_t) k].levels = { 99, 0, 0, 0 };
+    }
     v.ops[3].outputLevel = 85; // a modulator whose depth fits its link: trim 1
     convert (v);
     std::vector<float> modulatorTrims;
