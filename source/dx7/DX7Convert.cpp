@@ -27,14 +27,14 @@ int scaledLevel (int level)
     return level >= 20 ? level + 28 : lowLevels[(size_t) level];
 }
 
-// The DX7 level curve: 99 is 1, every 8 levels halve it, 0 is silence.
-float levelToAmp (int level)
+// The amplitude of a scaled level: 127 is 1, every 8 halve it, 0 is silence.
+float scaledToAmp (int scaled)
 {
-    if (level <= 0)
-        return 0.0f;
-
-    return std::exp2 ((float) (scaledLevel (level) - 127) / 8.0f);
+    return scaled <= 0 ? 0.0f : std::exp2 ((float) (std::min (scaled, 127) - 127) / 8.0f);
 }
+
+// The DX7 level curve: 99 is 1, every 8 levels halve it, 0 is silence.
+float levelToAmp (int level) { return scaledToAmp (level <= 0 ? 0 : scaledLevel (level)); }
 
 // Decibels an envelope level lies above the bottom of the DX7 envelope.
 float levelDb (int level) { return 0.75f * (float) scaledLevel (level); }
@@ -61,8 +61,12 @@ float segment (int a, int b, int rate, int scaling)
     return b > a ? seconds * riseShare : seconds;
 }
 
-// Keyboard rate scaling raises every rate's q; taken at middle C, as the key scaling of levels is.
-int rateScalingAtMiddleC (const Operator& op) { return 13 * juce::jlimit (0, 7, op.rateScaling) / 8; }
+// Keyboard rate scaling raises every rate's q by a share of the key's third, taken at the key middle C
+// plays, as the key scaling of levels is.
+int rateScalingAt (const Operator& op, int key)
+{
+    return juce::jlimit (0, 7, op.rateScaling) * juce::jlimit (0, 31, key / 3 - 7) / 8;
+}
 
 // The DX7 envelope after its peak, in dB relative to the peak: a fall to L2 (when L2 < L1),
 // the way on to L3 (a rise runs at the attack's speed), then L3 held.
@@ -237,10 +241,59 @@ bool isCarrier (const Algorithm& a, int op)
     return std::find (a.carriers.begin(), a.carriers.end(), op) != a.carriers.end();
 }
 
+// The DX7's velocity response: half the key velocity picks a value whose distance from 239, times
+// an operator's sensitivity, moves the operator's level in steps of 0.375 dB.
+constexpr std::array<int, 64> velocityCurve { 0,   70,  86,  97,  106, 114, 121, 126, 132, 138, 142, 148, 152,
+                                              156, 160, 163, 166, 170, 173, 174, 178, 181, 184, 186, 189, 190,
+                                              194, 196, 198, 200, 202, 205, 206, 209, 211, 214, 216, 218, 220,
+                                              222, 224, 225, 227, 229, 230, 232, 233, 235, 237, 238, 240, 241,
+                                              242, 243, 244, 246, 246, 248, 249, 250, 251, 252, 253, 254 };
+
+// Decibels a DX7 operator's level moves at a key velocity (0..127) for its sensitivity (0..7).
+float velocityDb (int velocity, int sensitivity)
+{
+    const int distance = velocityCurve[(size_t) (juce::jlimit (0, 127, velocity) / 2)] - 239;
+    const int eighths = juce::jlimit (0, 7, sensitivity) * distance + 7;
+    const int steps = eighths >= 0 ? eighths / 8 : -((7 - eighths) / 8); // rounded down, as the DX7 shifts
+    return 0.375f * (float) steps;
+}
+
+float gainOfDb (float db) { return std::pow (10.0f, db / 20.0f); }
+
+// The velocity a converted voice is set for, and the softer one whose change from there it follows.
+constexpr int setVelocity = 100, softVelocity = 64;
+
+// The engine's velocity x is the key velocity / 127. A path takes 0.7 (0.4 + 0.6 x) of its operators.
+float engineVelocity (int velocity) { return (float) velocity / 127.0f; }
+float pathFeed (int velocity) { return 0.7f * (0.4f + 0.6f * engineVelocity (velocity)); }
+
+// The engine scales an operator by (vel x + 1 - vel). An operator's vel makes the engine's change from
+// velocity 64 to 127 (a carrier's with its path's) the DX7's, as far as the engine reaches; its level
+// then takes what the engine's scale at velocity 100 lacks of the DX7's.
+struct VelocityMatch
+{
+    float vel = 0.0f;     // the engine's sensitivity
+    float dx7 = 1.0f;     // the DX7's gain at velocity 100
+    float engine = 1.0f;  // the engine's scale at velocity 100
+};
+
+VelocityMatch velocityMatch (int sensitivity, bool carrier)
+{
+    const float dx7Span = gainOfDb (velocityDb (127, sensitivity) - velocityDb (softVelocity, sensitivity));
+    const float pathSpan = carrier ? pathFeed (127) / pathFeed (softVelocity) : 1.0f;
+    const float soft = engineVelocity (softVelocity);
+
+    VelocityMatch m;
+    m.vel = juce::jlimit (0.0f, 1.0f, (1.0f - pathSpan / dx7Span) / (1.0f - soft));
+    m.dx7 = gainOfDb (velocityDb (setVelocity, sensitivity));
+    m.engine = m.vel * engineVelocity (setVelocity) + 1.0f - m.vel;
+    return m;
+}
+
 // What the engine does between a path's operators and the master stage's tanh at velocity 100: the
-// path takes 0.7 (0.4 + 0.6 velocity) of them, times its level; its centre pan puts cos (pi / 4) of
-// that on each side, and the master drives the curve by 3 master.
-constexpr float feedToCurve = 0.7f * (0.4f + 0.6f * 100.0f / 127.0f) * 0.70710678f * 3.0f;
+// path's feed, times its level; its centre pan puts cos (pi / 4) of that on each side, and the master
+// drives the curve by 3 master.
+const float feedToCurve = pathFeed (setVelocity) * 0.70710678f * 3.0f;
 
 // The DC blocker before the curve at most doubles a bounded signal (it takes away a mean of it), and
 // tanh (0.6) lies 0.96 dB below 0.6: a note bounded by 0.3 is shaped by less than 1 dB.
@@ -313,21 +366,27 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     const Algorithm& a = algorithm (voice.algorithm);
     const auto depth = depthsOf (a);
 
-    // The DX7 amplitude of each operator at its envelope's peak, and what its carriers sum to.
+    // The DX7 amplitude of each operator at its envelope's peak at velocity 100, how the engine's
+    // velocity scale meets it there, and what the carriers sum to.
     std::array<float, 7> amp {};
+    std::array<VelocityMatch, 7> velocity {};
     float carrierSum = 0.0f, loudestCarrier = 0.0f;
 
     for (int k = 1; k <= 6; ++k)
     {
         const Operator& op = voice.ops[(size_t) (k - 1)];
+        const bool carrier = isCarrier (a, k);
         const int peakLevel = std::max (juce::jlimit (0, 99, op.levels[0]), juce::jlimit (0, 99, op.levels[1]));
-        const int outLevel = juce::jlimit (0, 99, juce::roundToInt ((float) op.outputLevel + keyScalingChange (op)));
-        amp[(size_t) k] = levelToAmp (outLevel) * levelToAmp (peakLevel);
+        // Keyboard level scaling moves the scaled output level, as heard at middle C.
+        const int outputLevel = juce::jlimit (0, 99, op.outputLevel);
+        const int scaledOutput = outputLevel == 0 ? 0 : scaledLevel (outputLevel) + keyScalingChange (op, middleCKey (voice));
+        velocity[(size_t) k] = velocityMatch (op.velSens, carrier);
+        amp[(size_t) k] = scaledToAmp (scaledOutput) * levelToAmp (peakLevel) * velocity[(size_t) k].dx7;
 
-        if (isCarrier (a, k))
+        if (carrier)
         {
             carrierSum += amp[(size_t) k];
-            loudestCarrier = std::max (loudestCarrier, amp[(size_t) k]);
+            loudestCarrier = std::max (loudestCarrier, amp[(size_t) k] / velocity[(size_t) k].engine);
         }
     }
 
@@ -344,20 +403,21 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         const bool carrier = isCarrier (a, k);
 
         const auto match = matchOperator (voice, op);
-        const auto env = envelopeOf (op, rateScalingAtMiddleC (op));
+        const auto env = envelopeOf (op, rateScalingAt (op, middleCKey (voice)));
         if (carrier)
             carrierRelease = std::max (carrierRelease, env.release);
 
         // A carrier's level takes its share of the staging, its trim what is left above 1; a modulator
-        // runs at level 1 and its trim takes what its links cannot hold of its depth.
-        const float heard = amp[(size_t) k] * stage.carrierGain;
+        // runs at level 1 and its trim takes what its links cannot hold of its depth. Both make up for
+        // what the engine's velocity scale takes off at velocity 100.
+        const auto& vel = velocity[(size_t) k];
+        const float heard = amp[(size_t) k] * stage.carrierGain / vel.engine;
         const float level = carrier ? std::min (heard, 1.0f) : 1.0f;
         const float trim = carrier ? (heard > 1.0f ? std::min (heard, maxTrim) : 1.0f)
-                                   : juce::jlimit (1.0f, maxTrim, modulationDepth (amp[(size_t) k]));
-        carried[(size_t) k] = level * trim;
+                                   : juce::jlimit (1.0f, maxTrim, modulationDepth (amp[(size_t) k]) / vel.engine);
+        carried[(size_t) k] = level * trim * vel.engine;
 
-        b.def (k - 1, 0, Orb::ratios[match.ratio], level,
-               (float) juce::jlimit (0, 7, op.velSens) / 7.0f,
+        b.def (k - 1, 0, Orb::ratios[match.ratio], level, vel.vel,
                juce::jlimit (0.001f, 8.0f, env.attack),
                juce::jlimit (0.01f, 10.0f, env.decay),
                env.sustain,

@@ -315,31 +315,77 @@ TEST_F (Convert, ThePathGateSpansFourTimesItsCarriersLongestRelease)
     EXPECT_NEAR (pathA ("as"), 1.0, 1.0e-6);
 }
 
-TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScaling)
+TEST (ConvertKeyScaling, LevelScalingFollowsTheDX7sCurvesKeyByKey)
+{
+    // Break point 0 is A-1 (key 21), 39 is C3 (key 60). Keys go by threes from the break point; the
+    // three keys five to three below its key are unscaled. A linear curve moves 329/4096 of a level
+    // per group and unit of depth, an exponential one 329/32768 of its table value at the group.
+    struct Case
+    {
+        int breakPoint, key, leftDepth, leftCurve, rightDepth, rightCurve;
+        int change;
+    };
+    const Case cases[] = {
+        { 39, 60, 99, 3, 99, 0, -7 },    // middle C: group 1 on the right
+        { 39, 57, 99, 3, 99, 0, 0 },     // the unscaled group: 55, 56, 57
+        { 39, 55, 99, 3, 99, 0, 0 },
+        { 39, 54, 99, 3, 99, 0, 7 },     // group 1 on the left
+        { 39, 72, 0, 0, 99, 0, -39 },    // group 5: 39.8
+        { 39, 84, 0, 0, 50, 3, 36 },     // group 9: 36.1
+        { 39, 48, 99, 0, 0, 0, -23 },    // group 3 on the left: 23.9
+        { 39, 96, 0, 0, 99, 1, -18 },    // group 13 on the exponential table: 19
+        { 39, 108, 0, 0, 99, 2, 38 },    // group 17: 39
+        { 39, 63, 0, 0, 99, 2, 1 },      // group 2: 2
+        { 0, 60, 0, 0, 99, 0, -111 },    // group 14 from A-1
+        { 60, 60, 10, 0, 0, 0, -4 },     // break point A4 (key 81): group 6 on the left
+        { 99, 60, 99, 0, 0, 0, -151 },   // from C8: group 19
+        { 99, 21, 99, 1, 0, 0, -248 },   // group 32, the table's last: 250
+        { 99, 0, 99, 2, 0, 0, 248 },     // beyond it the table holds
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.breakPoint) + " at key " + juce::String (c.key));
+        DX::Operator op;
+        op.breakPoint = c.breakPoint;
+        op.leftDepth = c.leftDepth;
+        op.leftCurve = c.leftCurve;
+        op.rightDepth = c.rightDepth;
+        op.rightCurve = c.rightCurve;
+        EXPECT_EQ (DX::keyScalingChange (op, c.key), c.change);
+    }
+}
+
+TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScalingAtTheKeyMiddleCPlays)
 {
     struct Case
     {
-        int outputLevel, breakPoint, leftDepth, leftCurve, rightDepth, rightCurve, l1, l2;
+        int outputLevel, breakPoint, leftDepth, leftCurve, rightDepth, rightCurve, l1, l2, transpose;
         double level;
     };
+    const auto scaled = [] (int s) { return std::pow (2.0, (s - 127) / 8.0); };
     const Case cases[] = {
-        { 99, 39, 0, 0, 0, 0, 99, 99, 1.0 },
-        { 91, 39, 0, 0, 0, 0, 99, 99, 0.5 },
-        { 20, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (48 - 127) / 8.0) },
-        { 19, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (46 - 127) / 8.0) },
-        { 1, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (5 - 127) / 8.0) },
-        { 0, 39, 0, 0, 0, 0, 99, 99, 0.0 },
-        { 99, 39, 0, 0, 0, 0, 80, 91, 0.5 },                             // the envelope's peak
-        { 99, 87, 10, 0, 0, 0, 99, 99, std::pow (2.0, (117 - 127) / 8.0) }, // 10 down at middle C
-        { 90, 0, 0, 0, 20, 3, 99, 99, 1.0 },                             // +16.25, clamped to 99
-        { 99, 87, 99, 1, 0, 0, 99, 99, 0.0 },                            // -99 on the -exp curve
-        { 99, 39, 99, 0, 99, 0, 99, 99, 1.0 },                           // break point at middle C
+        { 99, 39, 0, 0, 0, 0, 99, 99, 24, 1.0 },
+        { 91, 39, 0, 0, 0, 0, 99, 99, 24, 0.5 },
+        { 20, 39, 0, 0, 0, 0, 99, 99, 24, scaled (48) },
+        { 19, 39, 0, 0, 0, 0, 99, 99, 24, scaled (46) },
+        { 1, 39, 0, 0, 0, 0, 99, 99, 24, scaled (5) },
+        { 0, 39, 0, 0, 0, 0, 99, 99, 24, 0.0 },
+        { 0, 0, 0, 0, 99, 3, 99, 99, 24, 0.0 },                // scaling never wakes a silent operator
+        { 99, 39, 0, 0, 0, 0, 80, 91, 24, 0.5 },               // the envelope's peak
+        { 99, 87, 10, 0, 0, 0, 99, 99, 24, scaled (127 - 12) }, // 15 groups below: 15 x 10 x 329 / 4096
+        { 90, 0, 0, 0, 20, 3, 99, 99, 24, 1.0 },               // +22, held at the top
+        { 99, 87, 99, 1, 0, 0, 99, 99, 24, scaled (127 - 26) }, // 27 on the exponential table
+        { 99, 39, 99, 0, 99, 0, 99, 99, 24, scaled (127 - 7) }, // the unscaled group lies under C3: 1 above
+        { 10, 39, 0, 0, 20, 3, 99, 99, 24, scaled (31 + 1) },  // on the scaled level of a low output level
+        { 99, 39, 99, 0, 0, 0, 99, 99, 12, scaled (127 - 23) }, // an octave down: key 48, 3 groups below
+        { 99, 39, 0, 0, 99, 0, 99, 99, 36, scaled (127 - 39) }, // an octave up: key 72, 5 groups above
     };
     for (size_t i = 0; i < std::size (cases); ++i)
     {
         const auto& c = cases[i];
         SCOPED_TRACE (i);
         auto v = plainVoice (1);
+        v.transpose = c.transpose;
         for (int k : { 0, 1 }) // carrier 1, modulator 2
         {
             auto& o = v.ops[(size_t) k];
@@ -360,25 +406,78 @@ TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScaling)
     }
 }
 
-TEST_F (Convert, VelocityAndAmplitudeSensitivityScaleToTheirRanges)
+TEST_F (Convert, AmplitudeSensitivityScalesToItsRangeOnSineOperators)
 {
     auto v = plainVoice (32);
-    const int vel[6] = { 0, 1, 3, 7, 5, 2 };
     const int ams[6] = { 0, 1, 2, 3, 0, 3 };
     for (int k = 0; k < 6; ++k)
-    {
-        v.ops[(size_t) k].velSens = vel[k];
         v.ops[(size_t) k].ampModSens = ams[k];
-    }
     convert (v);
     for (int k = 1; k <= 6; ++k)
     {
         SCOPED_TRACE (k);
-        EXPECT_NEAR (op (k, "vel"), vel[k - 1] / 7.0, 1.0e-6);
         EXPECT_NEAR (op (k, "ams"), ams[k - 1] / 3.0, 1.0e-6);
         EXPECT_FLOAT_EQ (op (k, "pms"), 1.0f);
         EXPECT_EQ (juce::roundToInt (op (k, "wave")), 0) << "sine";
         EXPECT_FLOAT_EQ (inst (k - 1, "trim"), 1.0f);
+    }
+}
+
+namespace
+{
+// What the DX7 adds to an operator's level at the velocities 64, 100 and 127, in dB per unit of
+// sensitivity: 1.5 dB a step down at 64, 0.375 dB whatever the sensitivity at 100, 0.75 dB a step up
+// at 127.
+double dx7VelocityDb (int velocity, int sensitivity)
+{
+    if (sensitivity == 0)
+        return 0.0;
+    if (velocity == 64)
+        return -1.5 * sensitivity;
+    if (velocity == 100)
+        return 0.375;
+    return 0.75 * sensitivity;
+}
+
+double dbOf (double gain) { return 20.0 * std::log10 (gain); }
+} // namespace
+
+TEST_F (Convert, VelocityPlaysAtTheDX7sLevelAt100AndFollowsItsWayTo64And127)
+{
+    // Algorithm 5: carriers 1, 3 and 5 under modulators 2, 4 and 6. Operators 1 and 2 take the
+    // sensitivity, 3 and 4 stay without one to compare with.
+    for (int sens = 0; sens <= 7; ++sens)
+    {
+        SCOPED_TRACE (sens);
+        auto v = plainVoice (5);
+        for (auto& o : v.ops)
+            o.outputLevel = 83; // modulation depth 1: within what a link holds
+        v.ops[0].velSens = v.ops[1].velSens = sens;
+        convert (v);
+
+        // The engine's level of an operator at velocity x: (vel x + 1 - vel) times its level and trim,
+        // and for a modulator its link; a path takes (0.4 + 0.6 x) of a carrier.
+        const auto engineDb = [this] (int k, int velocity, bool carrier)
+        {
+            const double x = velocity / 127.0, vel = op (k, "vel");
+            const double scale = (vel * x + 1.0 - vel) * op (k, "level") * inst (k - 1, "trim");
+            return dbOf (scale * (carrier ? 0.4 + 0.6 * x : p->getParam (ParamId::link (k / 2 - 1))));
+        };
+        for (const bool carrier : { true, false })
+        {
+            SCOPED_TRACE (carrier ? "carrier" : "modulator");
+            const int k = carrier ? 1 : 2, other = carrier ? 3 : 4;
+            const auto change = [&] (int velocity) { return engineDb (k, velocity, carrier) - engineDb (other, velocity, carrier); };
+            EXPECT_NEAR (change (100), dx7VelocityDb (100, sens), 0.05);
+
+            // From 64 to 127 the engine spans what the DX7 does, within what its own scale reaches.
+            const double x64 = 64.0 / 127.0, path = carrier ? dbOf (1.0 / (0.4 + 0.6 * x64)) : 0.0;
+            const double dx7 = dx7VelocityDb (127, sens) - dx7VelocityDb (64, sens);
+            const double spans = engineDb (k, 127, carrier) - engineDb (k, 64, carrier);
+            EXPECT_NEAR (spans, std::clamp (dx7, path, path + dbOf (1.0 / x64)), 0.05);
+            EXPECT_LE (change (64), change (100) + 1.0e-4);
+            EXPECT_GE (change (127), change (100) - 1.0e-4);
+        }
     }
 }
 
