@@ -68,6 +68,9 @@ int rateScalingAt (const Operator& op, int key)
     return juce::jlimit (0, 7, op.rateScaling) * juce::jlimit (0, 31, key / 3 - 7) / 8;
 }
 
+// How far under an operator's peak its envelope stops being heard.
+constexpr float unheardDb = 60.0f;
+
 // The DX7 envelope after its peak, in dB relative to the peak: a fall to L2 (when L2 < L1),
 // the way on to L3 (a rise runs at the attack's speed), then L3 held.
 struct Course
@@ -87,7 +90,7 @@ struct Course
 };
 
 // How far, in dB summed over the start of a note, the engine's decay towards a sustain strays
-// from the DX7's course. Both are floored 60 dB down, where the differences stop being heard.
+// from the DX7's course. Both are floored where the differences stop being heard.
 float courseError (const Course& course, float sustain, float decay)
 {
     constexpr int points = 32;
@@ -99,7 +102,7 @@ float courseError (const Course& course, float sustain, float decay)
         const float t = horizon * ((float) i + 0.5f) / (float) points;
         const float engine = sustain + (1.0f - sustain) * std::exp (-4.6f * t / decay);
         const float engineDb = 20.0f * std::log10 (std::max (engine, 1.0e-3f));
-        error += std::abs (engineDb - std::max (course.at (t), -60.0f));
+        error += std::abs (engineDb - std::max (course.at (t), -unheardDb));
     }
     return error;
 }
@@ -154,6 +157,10 @@ float closestDecay (const Course& course, float sustain, float& error)
     return std::exp (ec < ed ? c : d);
 }
 
+// An operator's release in the engine is at most 10 s; L4 at most this far under L3 takes it.
+constexpr float longestRelease = 10.0f;
+constexpr float heldReleaseDb = 6.0f;
+
 struct Envelope
 {
     float attack = 0.0f, decay = 0.0f, sustain = 1.0f, release = 0.0f;
@@ -174,8 +181,11 @@ Envelope envelopeOf (const Operator& op, int scaling)
     if (l2 > l1)
         e.attack += segment (l1, l2, op.rates[1], scaling);
 
-    // The DX7 releases from wherever the envelope is, towards L4 at the speed of R4.
-    e.release = fortyDbTime (op.rates[3], scaling);
+    // The DX7 releases from wherever the envelope is, towards L4 at the speed of R4, and stays at L4.
+    // With an audible L4 within a few dB of L3, or above it, the note goes on sounding near its level
+    // after key-up: the engine's longest release comes closest to that.
+    const bool held = levelDb (l3) - levelDb (l4) <= heldReleaseDb && levelDb (peak) - levelDb (l4) < unheardDb;
+    e.release = held ? longestRelease : fortyDbTime (op.rates[3], scaling);
     e.sustain = relative (l3);
     e.decay = fortyDbTime (op.rates[2], scaling);
 
@@ -421,7 +431,7 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
                juce::jlimit (0.001f, 8.0f, env.attack),
                juce::jlimit (0.01f, 10.0f, env.decay),
                env.sustain,
-               juce::jlimit (0.01f, 10.0f, env.release));
+               juce::jlimit (0.01f, longestRelease, env.release));
 
         b.sens (k - 1, 1.0f, (float) juce::jlimit (0, 3, op.ampModSens) / 3.0f);
 
@@ -465,7 +475,7 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     // The operator envelopes shape the sound; the path only gates it, falling 10 dB while its
     // slowest carrier falls 40 (a release as short as the carrier's would double its speed).
     b.filt (0, Orb::Off, 6000.0f, 0.0f, 0.0f, 0.0f, 0.005f, 0.5f, 0.5f, 0.5f);
-    b.amp (0, 0.001f, 10.0f, 1.0f, juce::jlimit (0.01f, 10.0f, 4.0f * carrierRelease));
+    b.amp (0, 0.001f, 10.0f, 1.0f, juce::jlimit (0.01f, longestRelease, 4.0f * carrierRelease));
     p.setParam (Orb::ParamId::path (0, "level"), stage.pathLevel);
 
     if (options.effects)

@@ -250,8 +250,15 @@ TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
         { "rate scaling at middle C speeds every segment",
           { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 7, 0.001, fortyDb (50, 7), 0.0, fortyDb (50, 7) },
         { "rate scaling 4 adds 6 to q", { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 4, 0.001, fortyDb (50, 4), 0.0, fortyDb (50, 4) },
-        { "the release with L3 = L4 is R4's 40 dB fall", { 99, 99, 99, 40 }, { 99, 99, 50, 50 }, 0,
+        { "the release to a silent L4 is R4's 40 dB fall", { 99, 99, 99, 40 }, { 99, 99, 50, 0 }, 0,
           0.001, unchecked, ampOf (50), fortyDb (40) },
+        // After key-up the DX7 stays at L4: one within 6 dB of L3, or above it, takes the longest release.
+        { "L4 = L3 holds", { 99, 99, 99, 99 }, { 99, 99, 50, 50 }, 0, 0.001, unchecked, ampOf (50), 10.0 },
+        { "L4 6 dB under L3", { 99, 99, 99, 99 }, { 99, 99, 50, 42 }, 0, 0.001, unchecked, ampOf (50), 10.0 },
+        { "L4 above L3", { 99, 99, 99, 40 }, { 99, 99, 50, 90 }, 0, 0.001, unchecked, ampOf (50), 10.0 },
+        { "L4 6.75 dB under L3 falls", { 99, 99, 99, 40 }, { 99, 99, 50, 41 }, 0, 0.001, unchecked, ampOf (50), fortyDb (40) },
+        { "an L4 held 72 dB under the peak is not heard", { 99, 99, 99, 40 }, { 99, 99, 10, 10 }, 0,
+          0.001, unchecked, ampOf (10), fortyDb (40) },
         { "a rising second segment belongs to the attack", { 60, 40, 30, 45 }, { 50, 99, 80, 0 }, 0,
           rise (0, 50, 60) + rise (50, 99, 40), unchecked, ampOf (80), fortyDb (45) },
         { "the slowest rates hit the upper clamps", { 0, 0, 0, 0 }, { 99, 0, 0, 99 }, 0, 0.001, 10.0, 0.0, 10.0 },
@@ -737,6 +744,10 @@ TEST (ConvertRender, ASlowReleaseStillSoundsAfterKeyUpAndAFastOneStops)
 
     const auto fast = play (oneCarrier ({ 99, 99, 30, 99 }, { 99, 99, 0, 0 }), 60, 0.5, 0.7);
     EXPECT_LT (dbOver (fast, 0.59, 0.61), dbOver (fast, 0.45, 0.5) - 60.0);
+
+    // An L4 close to L3 keeps the DX7 sounding after key-up, however fast R4 is.
+    const auto held = play (oneCarrier ({ 99, 99, 99, 99 }, { 99, 99, 90, 88 }), 60, 0.5, 2.0);
+    EXPECT_GT (dbOver (held, 1.9, 2.0), dbOver (held, 0.45, 0.5) - 20.0) << "1.5 s after key-up";
 }
 
 TEST (ConvertRender, ANoteAtVelocity100StaysClearOfTheMasterStagesCurveAndAudible)
