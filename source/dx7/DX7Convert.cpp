@@ -17,8 +17,17 @@ namespace
 constexpr std::array<int, 20> lowLevels { 0, 5, 9, 13, 17, 20, 23, 25, 27, 29,
                                           31, 33, 35, 37, 39, 41, 42, 43, 45, 46 };
 
-// Pitch modulation sensitivity 0..7 as semitones of depth.
-constexpr std::array<float, 8> pmsSemis { 0.0f, 0.08f, 0.16f, 0.27f, 0.45f, 0.75f, 1.5f, 3.0f };
+// The DX7's pitch modulation sensitivities 0..7: the share of an octave, in 1/256, that the LFO's
+// pitch depth at its top swings the pitch either way.
+constexpr std::array<int, 8> pitchModSensitivity { 0, 10, 20, 33, 55, 92, 153, 255 };
+
+// Semitones the DX7 LFO swings the pitch either way at a pitch depth (0..99) and sensitivity (0..7):
+// the depth counts in 255ths (99 is 255), so 99 at sensitivity 7 is 0.99 octave.
+float pitchModSemis (int depth, int sensitivity)
+{
+    const int scaledDepth = juce::jlimit (0, 99, depth) * 165 / 64;
+    return 12.0f * (float) (scaledDepth * pitchModSensitivity[(size_t) juce::jlimit (0, 7, sensitivity)]) / 65536.0f;
+}
 
 // The DX7's scaled level 0..127 of a level 0..99; each step is 0.75 dB.
 int scaledLevel (int level)
@@ -89,29 +98,43 @@ struct Course
     }
 };
 
-// How far, in dB summed over the start of a note, the engine's decay towards a sustain strays
-// from the DX7's course. Both are floored where the differences stop being heard.
-float courseError (const Course& course, float sustain, float decay)
+// A fall is judged over the first second of a held note, at 32 points.
+constexpr float heldTime = 1.0f;
+
+// How the engine's decay strays from the DX7's course: in dB, the shape of the fall as it is heard,
+// or in amplitude, how much of the operator is heard while the note is held.
+enum class Stray
+{
+    decibels,
+    amplitude
+};
+
+// How far, summed over the first second, the engine's decay towards a sustain strays from the DX7's
+// course. Both are floored where the differences stop being heard.
+float courseError (const Course& course, float sustain, float decay, Stray stray)
 {
     constexpr int points = 32;
-    constexpr float horizon = 1.25f; // seconds
     float error = 0.0f;
 
     for (int i = 0; i < points; ++i)
     {
-        const float t = horizon * ((float) i + 0.5f) / (float) points;
-        const float engine = sustain + (1.0f - sustain) * std::exp (-4.6f * t / decay);
-        const float engineDb = 20.0f * std::log10 (std::max (engine, 1.0e-3f));
-        error += std::abs (engineDb - std::max (course.at (t), -unheardDb));
+        const float t = heldTime * ((float) i + 0.5f) / (float) points;
+        const float engine = std::max (sustain + (1.0f - sustain) * std::exp (-4.6f * t / decay), 1.0e-3f);
+        const float dx7Db = std::max (course.at (t), -unheardDb);
+
+        if (stray == Stray::decibels)
+            error += std::abs (20.0f * std::log10 (engine) - dx7Db);
+        else
+            error += std::abs (engine - std::pow (10.0f, dx7Db / 20.0f));
     }
     return error;
 }
 
-// The engine's decay time for a sustain that follows the course closest, and its error: a coarse
-// scan of the decay range in logarithmic steps, then a golden-section search around the best step.
-float closestDecay (const Course& course, float sustain, float& error)
+// The engine's decay time for a sustain that follows the shape of the course closest: a coarse scan
+// of the decay range in logarithmic steps, then a golden-section search around the best step.
+float closestDecay (const Course& course, float sustain)
 {
-    const auto errorAt = [&] (float logDecay) { return courseError (course, sustain, std::exp (logDecay)); };
+    const auto errorAt = [&] (float logDecay) { return courseError (course, sustain, std::exp (logDecay), Stray::decibels); };
     const float lo = std::log (0.01f), hi = std::log (10.0f);
     constexpr int steps = 12;
     const auto step = [&] (int i) { return lo + (hi - lo) * (float) juce::jlimit (0, steps, i) / (float) steps; };
@@ -153,7 +176,6 @@ float closestDecay (const Course& course, float sustain, float& error)
         }
     }
 
-    error = std::min (ec, ed);
     return std::exp (ec < ed ? c : d);
 }
 
@@ -203,14 +225,19 @@ Envelope envelopeOf (const Operator& op, int scaling)
     course.change = levelDb (l3) - levelDb (l2);
     course.speed = dbPerSecond (op.rates[2], scaling) / (course.change > 0.0f ? riseShare : 1.0f);
 
-    float toL3 = 0.0f, atL2 = 0.0f;
-    e.decay = closestDecay (course, e.sustain, toL3);
-    const float heldDecay = closestDecay (course, relative (l2), atL2);
+    // Each is fitted to the shape of the fall; the one that keeps closer to how much of the operator
+    // the DX7 sounds while the note is held wins.
+    const float toL3 = closestDecay (course, e.sustain);
+    const float atL2 = closestDecay (course, relative (l2));
 
-    if (atL2 < toL3)
+    if (courseError (course, relative (l2), atL2, Stray::amplitude) < courseError (course, e.sustain, toL3, Stray::amplitude))
     {
         e.sustain = relative (l2);
-        e.decay = heldDecay;
+        e.decay = atL2;
+    }
+    else
+    {
+        e.decay = toL3;
     }
 
     return e;
@@ -380,7 +407,8 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     // velocity scale meets it there, and what the carriers sum to.
     std::array<float, 7> amp {};
     std::array<VelocityMatch, 7> velocity {};
-    float carrierSum = 0.0f, loudestCarrier = 0.0f;
+    std::array<Envelope, 7> env {};
+    float carrierSum = 0.0f, loudestCarrier = 0.0f, carrierRelease = 0.0f;
 
     for (int k = 1; k <= 6; ++k)
     {
@@ -392,9 +420,11 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         const int scaledOutput = outputLevel == 0 ? 0 : scaledLevel (outputLevel) + keyScalingChange (op, middleCKey (voice));
         velocity[(size_t) k] = velocityMatch (op.velSens, carrier);
         amp[(size_t) k] = scaledToAmp (scaledOutput) * levelToAmp (peakLevel) * velocity[(size_t) k].dx7;
+        env[(size_t) k] = envelopeOf (op, rateScalingAt (op, middleCKey (voice)));
 
         if (carrier)
         {
+            carrierRelease = std::max (carrierRelease, env[(size_t) k].release);
             carrierSum += amp[(size_t) k];
             loudestCarrier = std::max (loudestCarrier, amp[(size_t) k] / velocity[(size_t) k].engine);
         }
@@ -402,10 +432,14 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
 
     const auto stage = stagingFor (carrierSum, loudestCarrier);
 
+    // The path only gates the operators, falling 10 dB while its slowest carrier falls 40; each
+    // carrier's own release is drawn out by what the gate adds, so that after key-up the two together
+    // fall at the DX7's speed.
+    const float pathRelease = juce::jlimit (0.01f, longestRelease, 4.0f * carrierRelease);
+
     Orb::Builder b (p);
     std::array<float, 7> carried {}; // the level the engine's output of each operator carries
     std::array<int, 7> slot {};
-    float carrierRelease = 0.0f;
 
     for (int k = 1; k <= 6; ++k)
     {
@@ -413,9 +447,9 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         const bool carrier = isCarrier (a, k);
 
         const auto match = matchOperator (voice, op);
-        const auto env = envelopeOf (op, rateScalingAt (op, middleCKey (voice)));
-        if (carrier)
-            carrierRelease = std::max (carrierRelease, env.release);
+        const auto& e = env[(size_t) k];
+        const float release = carrier && e.release < pathRelease ? e.release * pathRelease / (pathRelease - e.release)
+                                                                 : e.release;
 
         // A carrier's level takes its share of the staging, its trim what is left above 1; a modulator
         // runs at level 1 and its trim takes what its links cannot hold of its depth. Both make up for
@@ -428,10 +462,10 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         carried[(size_t) k] = level * trim * vel.engine;
 
         b.def (k - 1, 0, Orb::ratios[match.ratio], level, vel.vel,
-               juce::jlimit (0.001f, 8.0f, env.attack),
-               juce::jlimit (0.01f, 10.0f, env.decay),
-               env.sustain,
-               juce::jlimit (0.01f, longestRelease, env.release));
+               juce::jlimit (0.001f, 8.0f, e.attack),
+               juce::jlimit (0.01f, 10.0f, e.decay),
+               e.sustain,
+               juce::jlimit (0.01f, longestRelease, release));
 
         b.sens (k - 1, 1.0f, (float) juce::jlimit (0, 3, op.ampModSens) / 3.0f);
 
@@ -460,7 +494,6 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
             p.setParam (Orb::ParamId::link (link), feedbackAmount (feedback, amp[(size_t) from], carried[(size_t) from], from == to));
     }
 
-    const float pms = pmsSemis[(size_t) juce::jlimit (0, 7, voice.pitchModSens)];
     const float speed = (float) juce::jlimit (0, 99, voice.lfoSpeed) / 99.0f;
     const float delay = (float) juce::jlimit (0, 99, voice.lfoDelay) / 99.0f;
 
@@ -468,14 +501,13 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     p.setParam (Orb::ParamId::mlfo ("rate"), juce::jlimit (0.05f, 50.0f, 47.0f * std::pow (speed, 2.2f) + 0.06f));
     p.setParam (Orb::ParamId::mlfo ("delay"), juce::jlimit (0.0f, 5.0f, 5.0f * delay * delay));
     p.setParam (Orb::ParamId::mlfo ("ks"), voice.lfoSync ? 1.0f : 0.0f);
-    p.setParam (Orb::ParamId::mlfo ("pmd"), juce::jlimit (0.0f, 12.0f, (float) juce::jlimit (0, 99, voice.lfoPmd) / 99.0f * pms));
+    p.setParam (Orb::ParamId::mlfo ("pmd"), juce::jlimit (0.0f, 12.0f, pitchModSemis (voice.lfoPmd, voice.pitchModSens)));
     p.setParam (Orb::ParamId::mlfo ("amd"), (float) juce::jlimit (0, 99, voice.lfoAmd) / 99.0f);
-    p.setParam (Orb::ParamId::mlfo ("wpmd"), 0.5f * pms);
+    p.setParam (Orb::ParamId::mlfo ("wpmd"), 0.5f * pitchModSemis (99, voice.pitchModSens));
 
-    // The operator envelopes shape the sound; the path only gates it, falling 10 dB while its
-    // slowest carrier falls 40 (a release as short as the carrier's would double its speed).
+    // The operator envelopes shape the sound; the path only gates it.
     b.filt (0, Orb::Off, 6000.0f, 0.0f, 0.0f, 0.0f, 0.005f, 0.5f, 0.5f, 0.5f);
-    b.amp (0, 0.001f, 10.0f, 1.0f, juce::jlimit (0.01f, longestRelease, 4.0f * carrierRelease));
+    b.amp (0, 0.001f, 10.0f, 1.0f, pathRelease);
     p.setParam (Orb::ParamId::path (0, "level"), stage.pathLevel);
 
     if (options.effects)

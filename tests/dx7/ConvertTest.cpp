@@ -46,14 +46,14 @@ double ampOf (int level) { return level <= 0 ? 0.0 : std::pow (2.0, (scaledOf (l
 
 double dbOf (int level) { return 0.75 * scaledOf (level); }
 
-// dB per second at 48 kHz; rate scaling rs raises q by 13 rs / 8 at middle C.
-double speed (int rate, int rs = 0)
+// dB per second at 48 kHz; rate scaling rs raises q by rs (key / 3 - 7) / 8, 13 rs / 8 at middle C.
+double speed (int rate, int rs = 0, int key = 60)
 {
-    const int q = std::min (63, 41 * rate / 64 + 13 * rs / 8);
+    const int q = std::min (63, 41 * rate / 64 + rs * (key / 3 - 7) / 8);
     return 6.02 * (4 + q % 4) * std::pow (2.0, q / 4) * 750.0 / 65536.0;
 }
 
-double fortyDb (int rate, int rs = 0) { return 40.0 / speed (rate, rs); }
+double fortyDb (int rate, int rs = 0, int key = 60) { return 40.0 / speed (rate, rs, key); }
 
 // A linear attack over 0.13 of the time a rise takes at the DX7's speed.
 double rise (int from, int to, int rate, int rs = 0) { return 0.13 * (dbOf (to) - dbOf (from)) / speed (rate, rs); }
@@ -240,6 +240,7 @@ TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
         std::array<int, 4> rates, levels;
         int rateScaling;
         double attack, decay, sustain, release;
+        int transpose = 24;
     };
     const Case cases[] = {
         { "instant: everything at its lower clamp", { 99, 99, 99, 99 }, { 99, 99, 99, 0 }, 0, 0.001, 0.01, 1.0, 0.01 },
@@ -250,6 +251,8 @@ TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
         { "rate scaling at middle C speeds every segment",
           { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 7, 0.001, fortyDb (50, 7), 0.0, fortyDb (50, 7) },
         { "rate scaling 4 adds 6 to q", { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 4, 0.001, fortyDb (50, 4), 0.0, fortyDb (50, 4) },
+        { "an octave down, middle C plays key 48: rate scaling adds less", { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 7,
+          0.001, fortyDb (50, 7, 48), 0.0, fortyDb (50, 7, 48), 12 },
         { "the release to a silent L4 is R4's 40 dB fall", { 99, 99, 99, 40 }, { 99, 99, 50, 0 }, 0,
           0.001, unchecked, ampOf (50), fortyDb (40) },
         // After key-up the DX7 stays at L4: one within 6 dB of L3, or above it, takes the longest release.
@@ -267,16 +270,17 @@ TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto v = plainVoice (32);
-        v.ops[2].rates = c.rates;
-        v.ops[2].levels = c.levels;
-        v.ops[2].rateScaling = c.rateScaling;
+        auto v = plainVoice (1); // on modulator 2, whose release no path gate draws out
+        v.transpose = c.transpose;
+        v.ops[1].rates = c.rates;
+        v.ops[1].levels = c.levels;
+        v.ops[1].rateScaling = c.rateScaling;
         convert (v);
-        EXPECT_NEAR (op (3, "a"), c.attack, c.attack * 1.0e-4 + 1.0e-6);
+        EXPECT_NEAR (op (2, "a"), c.attack, c.attack * 1.0e-4 + 1.0e-6);
         if (c.decay != unchecked)
-            EXPECT_NEAR (op (3, "d"), c.decay, c.decay * 0.01);
-        EXPECT_NEAR (op (3, "s"), c.sustain, 1.0e-5);
-        EXPECT_NEAR (op (3, "r"), c.release, c.release * 1.0e-4 + 1.0e-6);
+            EXPECT_NEAR (op (2, "d"), c.decay, c.decay * 0.01);
+        EXPECT_NEAR (op (2, "s"), c.sustain, 1.0e-5);
+        EXPECT_NEAR (op (2, "r"), c.release, c.release * 1.0e-4 + 1.0e-6);
     }
     EXPECT_NEAR (speed (0), 0.28, 0.01);
     EXPECT_NEAR (speed (50), 71.0, 1.0);
@@ -297,6 +301,14 @@ TEST_F (Convert, AFastFallThenASlowOneHoldsL2AndAFastOneFallsOn)
     EXPECT_NEAR (op (3, "s"), 0.0, 1.0e-6) << "the second fall is quick too: on to silence";
     EXPECT_GT (op (3, "d"), fortyDb (80));
     EXPECT_LT (op (3, "d"), fortyDb (60));
+
+    // A quick fall 44 dB down to L2, then a rise that reaches L3, 22 dB higher, only as the first
+    // second of the note ends: the DX7 sounds little of it while the note is held, so it holds L2.
+    v.ops[2].levels = { 99, 40, 70, 0 };
+    v.ops[2].rates = { 99, 90, 21, 50 };
+    convert (v);
+    EXPECT_NEAR (op (3, "s"), ampOf (40), 1.0e-5);
+    EXPECT_LT (op (3, "d"), 0.1);
 }
 
 TEST_F (Convert, ThePathGateSpansFourTimesItsCarriersLongestRelease)
@@ -572,14 +584,14 @@ TEST_F (Convert, TheDX7LfoBecomesTheMatrixLfo)
     {
         int speed, delay, pmd, amd, pms, wave;
         bool sync;
+        double pitchSemis, wheelSemis;
     };
     const Case cases[] = {
-        { 99, 99, 99, 99, 7, 5, true },
-        { 0, 0, 0, 0, 0, 0, false },
-        { 50, 50, 50, 25, 3, 2, true },
-        { 35, 10, 99, 0, 6, 4, false },
+        { 99, 99, 99, 99, 7, 5, true, 11.906, 5.953 },
+        { 0, 0, 0, 0, 0, 0, false, 0.0, 0.0 },
+        { 50, 50, 50, 25, 3, 2, true, 0.773, 0.770 },
+        { 35, 10, 99, 0, 6, 4, false, 7.144, 3.572 },
     };
-    const double semis[8] = { 0, 0.08, 0.16, 0.27, 0.45, 0.75, 1.5, 3 };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.speed);
@@ -595,11 +607,31 @@ TEST_F (Convert, TheDX7LfoBecomesTheMatrixLfo)
         const double rate = 47.0 * std::pow (c.speed / 99.0, 2.2) + 0.06;
         EXPECT_NEAR (mlfo ("rate"), rate, rate * 1.0e-4);
         EXPECT_NEAR (mlfo ("delay"), 5.0 * std::pow (c.delay / 99.0, 2.0), 1.0e-4);
-        EXPECT_NEAR (mlfo ("pmd"), c.pmd / 99.0 * semis[c.pms], 1.0e-4);
+        EXPECT_NEAR (mlfo ("pmd"), c.pitchSemis, 1.0e-3);
         EXPECT_NEAR (mlfo ("amd"), c.amd / 99.0, 1.0e-5);
-        EXPECT_NEAR (mlfo ("wpmd"), 0.5 * semis[c.pms], 1.0e-4);
+        EXPECT_NEAR (mlfo ("wpmd"), c.wheelSemis, 1.0e-3) << "the wheel adds half the sensitivity's full depth";
         EXPECT_EQ (juce::roundToInt (mlfo ("wave")), c.wave);
         EXPECT_EQ (juce::roundToInt (mlfo ("ks")), c.sync ? 1 : 0);
+    }
+}
+
+TEST_F (Convert, PitchLfoDepthFollowsTheDX7AtEverySensitivity)
+{
+    // Semitones either way at pitch depth 99: the DX7's sensitivities 0, 10, 20, 33, 55, 92, 153 and
+    // 255 in 256ths of an octave, times the depth's 255 of 256.
+    const double full[8] = { 0.0, 0.467, 0.934, 1.541, 2.568, 4.296, 7.144, 11.906 };
+    for (int pms = 0; pms <= 7; ++pms)
+    {
+        SCOPED_TRACE (pms);
+        auto v = plainVoice (1);
+        v.pitchModSens = pms;
+        v.lfoPmd = 99;
+        convert (v);
+        EXPECT_NEAR (mlfo ("pmd"), full[pms], 1.0e-3);
+
+        v.lfoPmd = 50; // 128 of 255
+        convert (v);
+        EXPECT_NEAR (mlfo ("pmd"), full[pms] * 128.0 / 255.0, 1.0e-3);
     }
 }
 
@@ -744,6 +776,10 @@ TEST (ConvertRender, ASlowReleaseStillSoundsAfterKeyUpAndAFastOneStops)
 
     const auto fast = play (oneCarrier ({ 99, 99, 30, 99 }, { 99, 99, 0, 0 }), 60, 0.5, 0.7);
     EXPECT_LT (dbOver (fast, 0.59, 0.61), dbOver (fast, 0.45, 0.5) - 60.0);
+
+    // The path's gate falls too after key-up; together with the carrier the fall is R4's speed.
+    const auto steady = play (oneCarrier ({ 99, 99, 99, 50 }, { 99, 99, 99, 0 }), 60, 0.5, 0.9);
+    EXPECT_NEAR (dbOver (steady, 0.55, 0.57) - dbOver (steady, 0.75, 0.77), 0.2 * speed (50), 1.0);
 
     // An L4 close to L3 keeps the DX7 sounding after key-up, however fast R4 is.
     const auto held = play (oneCarrier ({ 99, 99, 99, 99 }, { 99, 99, 90, 88 }), 60, 0.5, 2.0);
