@@ -198,37 +198,58 @@ TEST_F (Convert, ModulationDepthIsTwiceTheAmplitudeWithTheRestInTheModulatorsTri
 
 TEST_F (Convert, FeedbackFollowsTheOperatorsAmplitude)
 {
+    // The feedback's source is operator 6 except in algorithms 4 (4 -> 6) and 6 (5 -> 6), where it
+    // is a carrier that feeds operator 6 back; its own amplitude scales it, never operator 6's.
     struct Case
     {
-        int algorithm, outputLevel, feedback;
+        int algorithm, feedback, sourceLevel, sixLevel;
         float amount;
     };
     const Case cases[] = {
         // A carrier's level already carries its amplitude: 2^(fb - 6) up to the link's 1.
-        { 32, 99, 1, 1.0f / 32 },
-        { 32, 99, 5, 0.5f },
-        { 32, 70, 5, 0.5f },
-        { 32, 99, 6, 1.0f },
-        { 32, 99, 7, 1.0f },
+        { 32, 1, 99, -1, 1.0f / 32 },
+        { 32, 5, 99, -1, 0.5f },
+        { 32, 5, 70, -1, 0.5f },
+        { 32, 6, 99, -1, 1.0f },
+        { 32, 7, 99, -1, 1.0f },
         // A modulator runs at level 1: 2^(fb - 6) times its amplitude, over its trim.
-        { 31, 70, 7, (float) (2.0 * ampOf (70)) }, // 0.16 where 1 was four to nine times too strong
-        { 31, 83, 7, 0.5f },
-        { 31, 83, 4, 1.0f / 16 },
-        { 31, 99, 5, 1.0f / 3 }, // amplitude 1 with trim 1.5
-        { 31, 0, 7, 0.0f },
+        { 31, 7, 70, -1, (float) (2.0 * ampOf (70)) }, // 0.16 where 1 was four to nine times too strong
+        { 31, 7, 83, -1, 0.5f },
+        { 31, 4, 83, -1, 1.0f / 16 },
+        { 31, 5, 99, -1, 1.0f / 3 }, // amplitude 1 with trim 1.5
+        { 31, 7, 0, -1, 0.0f },
+        // Across operators the link adds the source's output once where a self link adds 0.25 of its
+        // last two: 2^(fb - 7), whatever either level.
+        { 4, 5, 83, 99, 0.25f },
+        { 4, 3, 99, 70, 1.0f / 16 },
+        { 6, 3, 83, 99, 1.0f / 16 },
+        { 6, 4, 70, 99, 0.125f },
+        { 6, 7, 0, 99, 0.0f },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.algorithm) + " OL " + juce::String (c.outputLevel) + " fb " + juce::String (c.feedback));
+        SCOPED_TRACE (juce::String (c.algorithm) + " OL " + juce::String (c.sourceLevel) + " fb " + juce::String (c.feedback));
+        const auto [from, to] = DX::algorithm (c.algorithm).feedback;
         auto v = plainVoice (c.algorithm, c.feedback);
-        v.ops[5].outputLevel = c.outputLevel;
+        v.ops[(size_t) from - 1].outputLevel = c.sourceLevel;
+        if (c.sixLevel >= 0)
+            v.ops[5].outputLevel = c.sixLevel;
         convert (v);
         const auto links = usedLinks();
         ASSERT_FALSE (links.empty());
-        EXPECT_EQ (links.back().from, 5);
-        EXPECT_EQ (links.back().to, 5);
+        EXPECT_EQ (links.back().from, from - 1);
+        EXPECT_EQ (links.back().to, to - 1);
         EXPECT_NEAR (p->getParam (ParamId::link ((int) links.size() - 1)), c.amount, 1.0e-5);
     }
+
+    // Quiet carriers are raised together; a raised source's link takes the raise back out.
+    auto v = plainVoice (6, 4);
+    v.ops[0].outputLevel = v.ops[2].outputLevel = 0;
+    v.ops[4].outputLevel = 70;
+    convert (v);
+    const float carried = op (5, "level") * inst (4, "trim");
+    ASSERT_GT (carried, 1.5f * ampOf (70));
+    EXPECT_NEAR (p->getParam (ParamId::link ((int) usedLinks().size() - 1)), 0.125 * ampOf (70) / carried, 1.0e-5);
 }
 
 TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
