@@ -206,7 +206,7 @@ Envelope envelopeOf (const Operator& op, int scaling)
     // The DX7 releases from wherever the envelope is, towards L4 at the speed of R4, and stays at L4.
     // With an audible L4 within a few dB of L3, or above it, the note goes on sounding near its level
     // after key-up: the engine's longest release comes closest to that.
-    const bool held = levelDb (l3) - levelDb (l4) <= heldReleaseDb && levelDb (peak) - levelDb (l4) < unheardDb;
+    const bool held = l4 > 0 && levelDb (l3) - levelDb (l4) <= heldReleaseDb && levelDb (peak) - levelDb (l4) < unheardDb;
     e.release = held ? longestRelease : fortyDbTime (op.rates[3], scaling);
     e.sustain = relative (l3);
     e.decay = fortyDbTime (op.rates[2], scaling);

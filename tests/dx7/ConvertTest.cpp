@@ -287,6 +287,7 @@ TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
           rise (0, 50, 60) + rise (50, 99, 40), unchecked, ampOf (80), fortyDb (45) },
         { "the slowest rates hit the upper clamps", { 0, 0, 0, 0 }, { 99, 0, 0, 99 }, 0, 0.001, 10.0, 0.0, 10.0 },
         { "a sustain above a silent peak is capped at 1", { 99, 99, 99, 99 }, { 0, 0, 50, 0 }, 0, 0.001, 0.01, 1.0, 0.01 },
+        { "an envelope silent throughout keeps R4's release", { 99, 99, 99, 99 }, { 0, 0, 0, 0 }, 0, 0.001, 0.01, 0.0, 0.01 },
     };
     for (const auto& c : cases)
     {
