@@ -1,7 +1,8 @@
 // Renders converted DX7 voices the way a DX7 reference is made, for comparing by ear or by script:
 // a fresh processor per render, no effects or levelling, the key at velocity 100 held 1.0 s, key-up,
 // 1.0 s more, 48 kHz, the mean of both channels. Writes POS-NOTE.wav (32-bit float, mono) for the
-// keys 48, 60 and 72 and prints each render's level, brightness and tail.
+// keys 48, 60 and 72 and prints each render's level, how much the master stage's soft clip took off
+// its peak, its brightness and its tail.
 // Usage: bench_fidelity BANK.syx OUTDIR [voices]  (voices: how many from the start, default 32)
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -68,6 +69,13 @@ bool write (const std::vector<float>& samples, const juce::File& file)
 
 double db (double x) { return 20.0 * std::log10 (std::max (x, 1.0e-10)); }
 
+// The master stage ends in 0.89 tanh (y): what the curve took off a peak of the output, in dB.
+double compressionDb (double peak)
+{
+    const double shaped = std::min (peak / 0.89, 0.999999);
+    return shaped > 1.0e-9 ? db (std::atanh (shaped) / shaped) : 0.0;
+}
+
 double rms (const std::vector<float>& x, int from, int to)
 {
     double sum = 0.0;
@@ -93,7 +101,7 @@ double brightnessHz (const std::vector<float>& x)
 
 struct Figures
 {
-    double peakDb, heldDb, afterKeyUpDb, brightness, brightnessOverPitch;
+    double peakDb, compressionDb, heldDb, afterKeyUpDb, brightness, brightnessOverPitch;
 };
 
 Figures measure (const std::vector<float>& x, int key)
@@ -106,7 +114,7 @@ Figures measure (const std::vector<float>& x, int key)
     const double after = rms (x, holdSamples + 4320, holdSamples + 5280); // 90..110 ms after key-up
     const double pitch = 440.0 * std::pow (2.0, (key - 69) / 12.0);
     const double bright = brightnessHz (x);
-    return { db (peak), db (held), db (after) - db (held), bright, bright / pitch };
+    return { db (peak), compressionDb (peak), db (held), db (after) - db (held), bright, bright / pitch };
 }
 
 double median (std::vector<double> v)
@@ -145,9 +153,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> peaks, brightness, tails;
+    std::vector<double> peaks, compressions, brightness, tails;
     int silent = 0, clipped = 0, goneAtKeyUp = 0;
-    std::printf ("pos name        key  peak dB  held dB  at +0.1 s  brightness Hz (x pitch)\n");
+    std::printf ("pos name        key  peak dB  clip dB  held dB  at +0.1 s  brightness Hz (x pitch)\n");
 
     for (size_t i = 0; i < voices.size(); ++i)
     {
@@ -162,8 +170,8 @@ int main (int argc, char** argv)
             }
 
             const auto f = measure (x, key);
-            std::printf ("%3d %-10s %4d %8.1f %8.1f %10.1f %10.0f (x%.1f)\n", pos, voices[i].name.toRawUTF8(), key,
-                         f.peakDb, f.heldDb, f.afterKeyUpDb, f.brightness, f.brightnessOverPitch);
+            std::printf ("%3d %-10s %4d %8.1f %8.2f %8.1f %10.1f %10.0f (x%.1f)\n", pos, voices[i].name.toRawUTF8(), key,
+                         f.peakDb, f.compressionDb, f.heldDb, f.afterKeyUpDb, f.brightness, f.brightnessOverPitch);
 
             if (f.heldDb < -80.0)
             {
@@ -173,6 +181,7 @@ int main (int argc, char** argv)
             clipped += f.peakDb > 0.0 ? 1 : 0;
             goneAtKeyUp += f.afterKeyUpDb < -60.0 ? 1 : 0;
             peaks.push_back (f.peakDb);
+            compressions.push_back (f.compressionDb);
             brightness.push_back (f.brightnessOverPitch);
             tails.push_back (f.afterKeyUpDb);
         }
@@ -187,11 +196,13 @@ int main (int argc, char** argv)
     };
     const auto [peakLo, peakHi] = minmax (peaks);
     const auto [brightLo, brightHi] = minmax (brightness);
+    const auto [clipLo, clipHi] = minmax (compressions);
 
     std::printf ("renders %d: silent %d, above full scale %d, gone 0.1 s after key-up %d\n",
                  (int) voices.size() * 3, silent, clipped, goneAtKeyUp);
     std::printf ("peak dB median %.1f (%.1f .. %.1f); brightness x pitch median %.1f (%.1f .. %.1f); "
                  "level 0.1 s after key-up median %.1f dB\n",
                  median (peaks), peakLo, peakHi, median (brightness), brightLo, brightHi, median (tails));
+    std::printf ("soft clip on the peak: median %.2f dB, largest %.2f dB (from %.2f)\n", median (compressions), clipHi, clipLo);
     return 0;
 }

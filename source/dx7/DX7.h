@@ -134,6 +134,10 @@ double targetRatio (const Voice& voice, const Operator& op);
     is built once, on first use, from any thread. */
 RatioMatch matchOperator (const Voice& voice, const Operator& op);
 
-/** The change of output level that the operator's keyboard level scaling makes at middle C. */
-float keyScalingChange (const Operator& op);
+/** The key whose scaling the DX7 applies when middle C is played: key 60 moved by the transpose. */
+int middleCKey (const Voice& voice);
+
+/** The change of scaled output level (0.75 dB steps) that the operator's keyboard level scaling
+    makes at a key, as the DX7 makes it; the conversion takes it at middleCKey. */
+int keyScalingChange (const Operator& op, int key);
 } // namespace DX

@@ -157,22 +157,26 @@ RatioMatch matchOperator (const Voice& voice, const Operator& op)
     return table[FrequencySetting (voice, op)];
 }
 
-float keyScalingChange (const Operator& op)
-{
-    const int breakPoint = juce::jlimit (0, 99, op.breakPoint);
-    if (breakPoint == 39)
-        return 0.0f;
+int middleCKey (const Voice& voice) { return 60 + juce::jlimit (0, 48, voice.transpose) - 24; }
 
-    // Middle C lies above a break point below it, so the right-hand side applies there.
-    const bool right = breakPoint < 39;
+int keyScalingChange (const Operator& op, int key)
+{
+    // The DX7 counts keys in groups of three from the break point's key (break point 0 is A-1, key
+    // 21, so 39 is C3, key 60): the group from five to three keys below it is unscaled, and the
+    // depth and curve of the side a key lies on scale it by its group's number.
+    const int offset = key - (21 + juce::jlimit (0, 99, op.breakPoint)) + 4;
+    const bool right = offset >= 0;
+    const int group = right ? (offset + 1) / 3 : (1 - offset) / 3;
     const int depth = juce::jlimit (0, 99, right ? op.rightDepth : op.leftDepth);
     const int curve = (right ? op.rightCurve : op.leftCurve) & 3;
 
-    float x = std::min (std::abs (breakPoint - 39) / 48.0f, 1.0f);
-    if (curve == 1 || curve == 2)
-        x = (std::exp2 (4.0f * x) - 1.0f) / 15.0f;
-
-    const float change = (float) depth * x;
+    // A linear curve moves 329/4096 of a level per group and unit of depth, an exponential one
+    // 329/32768 of this table's value at its group.
+    static constexpr int exponential[] = { 0,  1,  2,  3,  4,  5,  6,   7,   8,   9,   11,  14,  16,  19,  23,  27, 33,
+                                           39, 47, 56, 66, 80, 94, 110, 126, 142, 158, 174, 190, 206, 222, 238, 250 };
+    const int change = curve == 0 || curve == 3
+                           ? group * depth * 329 / 4096
+                           : exponential[std::min (group, (int) std::size (exponential) - 1)] * depth * 329 / 32768;
     return curve <= 1 ? -change : change;
 }
 
@@ -197,7 +201,7 @@ Report assess (const Voice& voice)
             report.worstCents = std::max (report.worstCents, error);
         }
 
-        if (std::abs (keyScalingChange (op)) > 2.0f)
+        if (std::abs (keyScalingChange (op, middleCKey (voice))) > 2)
             report.keyScalingAtMiddleC = true;
     }
 

@@ -17,8 +17,17 @@ namespace
 constexpr std::array<int, 20> lowLevels { 0, 5, 9, 13, 17, 20, 23, 25, 27, 29,
                                           31, 33, 35, 37, 39, 41, 42, 43, 45, 46 };
 
-// Pitch modulation sensitivity 0..7 as semitones of depth.
-constexpr std::array<float, 8> pmsSemis { 0.0f, 0.08f, 0.16f, 0.27f, 0.45f, 0.75f, 1.5f, 3.0f };
+// The DX7's pitch modulation sensitivities 0..7: the share of an octave, in 1/256, that the LFO's
+// pitch depth at its top swings the pitch either way.
+constexpr std::array<int, 8> pitchModSensitivity { 0, 10, 20, 33, 55, 92, 153, 255 };
+
+// Semitones the DX7 LFO swings the pitch either way at a pitch depth (0..99) and sensitivity (0..7):
+// the depth counts in 255ths (99 is 255), so 99 at sensitivity 7 is 0.99 octave.
+float pitchModSemis (int depth, int sensitivity)
+{
+    const int scaledDepth = juce::jlimit (0, 99, depth) * 165 / 64;
+    return 12.0f * (float) (scaledDepth * pitchModSensitivity[(size_t) juce::jlimit (0, 7, sensitivity)]) / 65536.0f;
+}
 
 // The DX7's scaled level 0..127 of a level 0..99; each step is 0.75 dB.
 int scaledLevel (int level)
@@ -27,14 +36,14 @@ int scaledLevel (int level)
     return level >= 20 ? level + 28 : lowLevels[(size_t) level];
 }
 
-// The DX7 level curve: 99 is 1, every 8 levels halve it, 0 is silence.
-float levelToAmp (int level)
+// The amplitude of a scaled level: 127 is 1, every 8 halve it, 0 is silence.
+float scaledToAmp (int scaled)
 {
-    if (level <= 0)
-        return 0.0f;
-
-    return std::exp2 ((float) (scaledLevel (level) - 127) / 8.0f);
+    return scaled <= 0 ? 0.0f : std::exp2 ((float) (std::min (scaled, 127) - 127) / 8.0f);
 }
+
+// The DX7 level curve: 99 is 1, every 8 levels halve it, 0 is silence.
+float levelToAmp (int level) { return scaledToAmp (level <= 0 ? 0 : scaledLevel (level)); }
 
 // Decibels an envelope level lies above the bottom of the DX7 envelope.
 float levelDb (int level) { return 0.75f * (float) scaledLevel (level); }
@@ -61,8 +70,15 @@ float segment (int a, int b, int rate, int scaling)
     return b > a ? seconds * riseShare : seconds;
 }
 
-// Keyboard rate scaling raises every rate's q; taken at middle C, as the key scaling of levels is.
-int rateScalingAtMiddleC (const Operator& op) { return 13 * juce::jlimit (0, 7, op.rateScaling) / 8; }
+// Keyboard rate scaling raises every rate's q by a share of the key's third, taken at the key middle C
+// plays, as the key scaling of levels is.
+int rateScalingAt (const Operator& op, int key)
+{
+    return juce::jlimit (0, 7, op.rateScaling) * juce::jlimit (0, 31, key / 3 - 7) / 8;
+}
+
+// How far under an operator's peak its envelope stops being heard.
+constexpr float unheardDb = 60.0f;
 
 // The DX7 envelope after its peak, in dB relative to the peak: a fall to L2 (when L2 < L1),
 // the way on to L3 (a rise runs at the attack's speed), then L3 held.
@@ -82,29 +98,43 @@ struct Course
     }
 };
 
-// How far, in dB summed over the start of a note, the engine's decay towards a sustain strays
-// from the DX7's course. Both are floored 60 dB down, where the differences stop being heard.
-float courseError (const Course& course, float sustain, float decay)
+// A fall is judged over the first second of a held note, at 32 points.
+constexpr float heldTime = 1.0f;
+
+// How the engine's decay strays from the DX7's course: in dB, the shape of the fall as it is heard,
+// or in amplitude, how much of the operator is heard while the note is held.
+enum class Stray
+{
+    decibels,
+    amplitude
+};
+
+// How far, summed over the first second, the engine's decay towards a sustain strays from the DX7's
+// course. Both are floored where the differences stop being heard.
+float courseError (const Course& course, float sustain, float decay, Stray stray)
 {
     constexpr int points = 32;
-    constexpr float horizon = 1.25f; // seconds
     float error = 0.0f;
 
     for (int i = 0; i < points; ++i)
     {
-        const float t = horizon * ((float) i + 0.5f) / (float) points;
-        const float engine = sustain + (1.0f - sustain) * std::exp (-4.6f * t / decay);
-        const float engineDb = 20.0f * std::log10 (std::max (engine, 1.0e-3f));
-        error += std::abs (engineDb - std::max (course.at (t), -60.0f));
+        const float t = heldTime * ((float) i + 0.5f) / (float) points;
+        const float engine = std::max (sustain + (1.0f - sustain) * std::exp (-4.6f * t / decay), 1.0e-3f);
+        const float dx7Db = std::max (course.at (t), -unheardDb);
+
+        if (stray == Stray::decibels)
+            error += std::abs (20.0f * std::log10 (engine) - dx7Db);
+        else
+            error += std::abs (engine - std::pow (10.0f, dx7Db / 20.0f));
     }
     return error;
 }
 
-// The engine's decay time for a sustain that follows the course closest, and its error: a coarse
-// scan of the decay range in logarithmic steps, then a golden-section search around the best step.
-float closestDecay (const Course& course, float sustain, float& error)
+// The engine's decay time for a sustain that follows the shape of the course closest: a coarse scan
+// of the decay range in logarithmic steps, then a golden-section search around the best step.
+float closestDecay (const Course& course, float sustain)
 {
-    const auto errorAt = [&] (float logDecay) { return courseError (course, sustain, std::exp (logDecay)); };
+    const auto errorAt = [&] (float logDecay) { return courseError (course, sustain, std::exp (logDecay), Stray::decibels); };
     const float lo = std::log (0.01f), hi = std::log (10.0f);
     constexpr int steps = 12;
     const auto step = [&] (int i) { return lo + (hi - lo) * (float) juce::jlimit (0, steps, i) / (float) steps; };
@@ -146,9 +176,12 @@ float closestDecay (const Course& course, float sustain, float& error)
         }
     }
 
-    error = std::min (ec, ed);
     return std::exp (ec < ed ? c : d);
 }
+
+// An operator's release in the engine is at most 10 s; L4 at most this far under L3 takes it.
+constexpr float longestRelease = 10.0f;
+constexpr float heldReleaseDb = 6.0f;
 
 struct Envelope
 {
@@ -170,8 +203,11 @@ Envelope envelopeOf (const Operator& op, int scaling)
     if (l2 > l1)
         e.attack += segment (l1, l2, op.rates[1], scaling);
 
-    // The DX7 releases from wherever the envelope is, towards L4 at the speed of R4.
-    e.release = fortyDbTime (op.rates[3], scaling);
+    // The DX7 releases from wherever the envelope is, towards L4 at the speed of R4, and stays at L4.
+    // With an audible L4 within a few dB of L3, or above it, the note goes on sounding near its level
+    // after key-up: the engine's longest release comes closest to that.
+    const bool held = l4 > 0 && levelDb (l3) - levelDb (l4) <= heldReleaseDb && levelDb (peak) - levelDb (l4) < unheardDb;
+    e.release = held ? longestRelease : fortyDbTime (op.rates[3], scaling);
     e.sustain = relative (l3);
     e.decay = fortyDbTime (op.rates[2], scaling);
 
@@ -189,18 +225,26 @@ Envelope envelopeOf (const Operator& op, int scaling)
     course.change = levelDb (l3) - levelDb (l2);
     course.speed = dbPerSecond (op.rates[2], scaling) / (course.change > 0.0f ? riseShare : 1.0f);
 
-    float toL3 = 0.0f, atL2 = 0.0f;
-    e.decay = closestDecay (course, e.sustain, toL3);
-    const float heldDecay = closestDecay (course, relative (l2), atL2);
+    // Each is fitted to the shape of the fall; the one that keeps closer to how much of the operator
+    // the DX7 sounds while the note is held wins.
+    const float toL3 = closestDecay (course, e.sustain);
+    const float atL2 = closestDecay (course, relative (l2));
 
-    if (atL2 < toL3)
+    if (courseError (course, relative (l2), atL2, Stray::amplitude) < courseError (course, e.sustain, toL3, Stray::amplitude))
     {
         e.sustain = relative (l2);
-        e.decay = heldDecay;
+        e.decay = atL2;
+    }
+    else
+    {
+        e.decay = toL3;
     }
 
     return e;
 }
+
+// The highest trim of an instance.
+constexpr float maxTrim = 1.5f;
 
 // The DX7 modulates by twice the modulator's amplitude, in cycles.
 float modulationDepth (float amplitude) { return 2.0f * std::max (amplitude, 0.0f); }
@@ -232,6 +276,87 @@ std::array<int, 7> depthsOf (const Algorithm& a)
 bool isCarrier (const Algorithm& a, int op)
 {
     return std::find (a.carriers.begin(), a.carriers.end(), op) != a.carriers.end();
+}
+
+// The DX7's velocity response: half the key velocity picks a value whose distance from 239, times
+// an operator's sensitivity, moves the operator's level in steps of 0.375 dB.
+constexpr std::array<int, 64> velocityCurve { 0,   70,  86,  97,  106, 114, 121, 126, 132, 138, 142, 148, 152,
+                                              156, 160, 163, 166, 170, 173, 174, 178, 181, 184, 186, 189, 190,
+                                              194, 196, 198, 200, 202, 205, 206, 209, 211, 214, 216, 218, 220,
+                                              222, 224, 225, 227, 229, 230, 232, 233, 235, 237, 238, 240, 241,
+                                              242, 243, 244, 246, 246, 248, 249, 250, 251, 252, 253, 254 };
+
+// Decibels a DX7 operator's level moves at a key velocity (0..127) for its sensitivity (0..7).
+float velocityDb (int velocity, int sensitivity)
+{
+    const int distance = velocityCurve[(size_t) (juce::jlimit (0, 127, velocity) / 2)] - 239;
+    const int eighths = juce::jlimit (0, 7, sensitivity) * distance + 7;
+    const int steps = eighths >= 0 ? eighths / 8 : -((7 - eighths) / 8); // rounded down, as the DX7 shifts
+    return 0.375f * (float) steps;
+}
+
+float gainOfDb (float db) { return std::pow (10.0f, db / 20.0f); }
+
+// The velocity a converted voice is set for, and the softer one whose change from there it follows.
+constexpr int setVelocity = 100, softVelocity = 64;
+
+// The engine's velocity x is the key velocity / 127. A path takes 0.7 (0.4 + 0.6 x) of its operators.
+float engineVelocity (int velocity) { return (float) velocity / 127.0f; }
+float pathFeed (int velocity) { return 0.7f * (0.4f + 0.6f * engineVelocity (velocity)); }
+
+// The engine scales an operator by (vel x + 1 - vel). An operator's vel makes the engine's change from
+// velocity 64 to 127 (a carrier's with its path's) the DX7's, as far as the engine reaches; its level
+// then takes what the engine's scale at velocity 100 lacks of the DX7's.
+struct VelocityMatch
+{
+    float vel = 0.0f;     // the engine's sensitivity
+    float dx7 = 1.0f;     // the DX7's gain at velocity 100
+    float engine = 1.0f;  // the engine's scale at velocity 100
+};
+
+VelocityMatch velocityMatch (int sensitivity, bool carrier)
+{
+    const float dx7Span = gainOfDb (velocityDb (127, sensitivity) - velocityDb (softVelocity, sensitivity));
+    const float pathSpan = carrier ? pathFeed (127) / pathFeed (softVelocity) : 1.0f;
+    const float soft = engineVelocity (softVelocity);
+
+    VelocityMatch m;
+    m.vel = juce::jlimit (0.0f, 1.0f, (1.0f - pathSpan / dx7Span) / (1.0f - soft));
+    m.dx7 = gainOfDb (velocityDb (setVelocity, sensitivity));
+    m.engine = m.vel * engineVelocity (setVelocity) + 1.0f - m.vel;
+    return m;
+}
+
+// What the engine does between a path's operators and the master stage's tanh at velocity 100: the
+// path's feed, times its level; its centre pan puts cos (pi / 4) of that on each side, and the master
+// drives the curve by 3 master.
+const float feedToCurve = pathFeed (setVelocity) * 0.70710678f * 3.0f;
+
+// The DC blocker before the curve at most doubles a bounded signal (it takes away a mean of it), and
+// tanh (0.6) lies 0.96 dB below 0.6: a note bounded by 0.3 is shaped by less than 1 dB.
+constexpr float curveReach = 0.3f;
+
+// The level of path A, and the factor on every carrier's DX7 amplitude; the master stays at 0.8.
+struct Staging
+{
+    float pathLevel = 0.8f, carrierGain = 1.0f;
+};
+
+constexpr float plainMaster = 0.8f;
+
+// The DX7 sums its carriers at a fixed scale, so their amplitudes bound where a note can reach on the
+// curve: the gain that takes that bound to the curve's reach goes into the path's level, then, where
+// that is not enough, into the carriers, as far as the loudest carrier's level and trim allow.
+Staging stagingFor (float carrierSum, float loudestCarrier)
+{
+    Staging s;
+    if (carrierSum <= 0.0f)
+        return s;
+
+    const float gain = curveReach / (feedToCurve * plainMaster * carrierSum);
+    s.pathLevel = std::min (gain, 1.0f);
+    s.carrierGain = gain > 1.0f ? std::min (gain, maxTrim / loudestCarrier) : 1.0f;
+    return s;
 }
 
 void level (const Algorithm& a, const std::array<int, 7>& slot, OrbalinProcessor& p)
@@ -278,11 +403,43 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     const Algorithm& a = algorithm (voice.algorithm);
     const auto depth = depthsOf (a);
 
-    Orb::Builder b (p);
+    // The DX7 amplitude of each operator at its envelope's peak at velocity 100, how the engine's
+    // velocity scale meets it there, and what the carriers sum to.
     std::array<float, 7> amp {};
+    std::array<VelocityMatch, 7> velocity {};
+    std::array<Envelope, 7> env {};
+    float carrierSum = 0.0f, loudestCarrier = 0.0f, carrierRelease = 0.0f;
+
+    for (int k = 1; k <= 6; ++k)
+    {
+        const Operator& op = voice.ops[(size_t) (k - 1)];
+        const bool carrier = isCarrier (a, k);
+        const int peakLevel = std::max (juce::jlimit (0, 99, op.levels[0]), juce::jlimit (0, 99, op.levels[1]));
+        // Keyboard level scaling moves the scaled output level, as heard at middle C.
+        const int outputLevel = juce::jlimit (0, 99, op.outputLevel);
+        const int scaledOutput = outputLevel == 0 ? 0 : scaledLevel (outputLevel) + keyScalingChange (op, middleCKey (voice));
+        velocity[(size_t) k] = velocityMatch (op.velSens, carrier);
+        amp[(size_t) k] = scaledToAmp (scaledOutput) * levelToAmp (peakLevel) * velocity[(size_t) k].dx7;
+        env[(size_t) k] = envelopeOf (op, rateScalingAt (op, middleCKey (voice)));
+
+        if (carrier)
+        {
+            carrierRelease = std::max (carrierRelease, env[(size_t) k].release);
+            carrierSum += amp[(size_t) k];
+            loudestCarrier = std::max (loudestCarrier, amp[(size_t) k] / velocity[(size_t) k].engine);
+        }
+    }
+
+    const auto stage = stagingFor (carrierSum, loudestCarrier);
+
+    // The path only gates the operators, falling 10 dB while its slowest carrier falls 40; each
+    // carrier's own release is drawn out by what the gate adds, so that after key-up the two together
+    // fall at the DX7's speed.
+    const float pathRelease = juce::jlimit (0.01f, longestRelease, 4.0f * carrierRelease);
+
+    Orb::Builder b (p);
     std::array<float, 7> carried {}; // the level the engine's output of each operator carries
     std::array<int, 7> slot {};
-    float carrierRelease = 0.0f;
 
     for (int k = 1; k <= 6; ++k)
     {
@@ -290,24 +447,25 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
         const bool carrier = isCarrier (a, k);
 
         const auto match = matchOperator (voice, op);
-        const auto env = envelopeOf (op, rateScalingAtMiddleC (op));
-        if (carrier)
-            carrierRelease = std::max (carrierRelease, env.release);
+        const auto& e = env[(size_t) k];
+        const float release = carrier && e.release < pathRelease ? e.release * pathRelease / (pathRelease - e.release)
+                                                                 : e.release;
 
-        const int peakLevel = std::max (juce::jlimit (0, 99, op.levels[0]), juce::jlimit (0, 99, op.levels[1]));
-        const int outLevel = juce::jlimit (0, 99, juce::roundToInt ((float) op.outputLevel + keyScalingChange (op)));
-        amp[(size_t) k] = levelToAmp (outLevel) * levelToAmp (peakLevel);
+        // A carrier's level takes its share of the staging, its trim what is left above 1; a modulator
+        // runs at level 1 and its trim takes what its links cannot hold of its depth. Both make up for
+        // what the engine's velocity scale takes off at velocity 100.
+        const auto& vel = velocity[(size_t) k];
+        const float heard = amp[(size_t) k] * stage.carrierGain / vel.engine;
+        const float level = carrier ? std::min (heard, 1.0f) : 1.0f;
+        const float trim = carrier ? (heard > 1.0f ? std::min (heard, maxTrim) : 1.0f)
+                                   : juce::jlimit (1.0f, maxTrim, modulationDepth (amp[(size_t) k]) / vel.engine);
+        carried[(size_t) k] = level * trim * vel.engine;
 
-        // A modulator runs at level 1 and its trim takes what its links cannot hold of its depth.
-        const float trim = carrier ? 1.0f : juce::jlimit (1.0f, 1.5f, modulationDepth (amp[(size_t) k]));
-        carried[(size_t) k] = carrier ? juce::jlimit (0.0f, 1.0f, amp[(size_t) k]) : trim;
-
-        b.def (k - 1, 0, Orb::ratios[match.ratio], carrier ? carried[(size_t) k] : 1.0f,
-               (float) juce::jlimit (0, 7, op.velSens) / 7.0f,
-               juce::jlimit (0.001f, 8.0f, env.attack),
-               juce::jlimit (0.01f, 10.0f, env.decay),
-               env.sustain,
-               juce::jlimit (0.01f, 10.0f, env.release));
+        b.def (k - 1, 0, Orb::ratios[match.ratio], level, vel.vel,
+               juce::jlimit (0.001f, 8.0f, e.attack),
+               juce::jlimit (0.01f, 10.0f, e.decay),
+               e.sustain,
+               juce::jlimit (0.01f, longestRelease, release));
 
         b.sens (k - 1, 1.0f, (float) juce::jlimit (0, 3, op.ampModSens) / 3.0f);
 
@@ -336,7 +494,6 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
             p.setParam (Orb::ParamId::link (link), feedbackAmount (feedback, amp[(size_t) from], carried[(size_t) from], from == to));
     }
 
-    const float pms = pmsSemis[(size_t) juce::jlimit (0, 7, voice.pitchModSens)];
     const float speed = (float) juce::jlimit (0, 99, voice.lfoSpeed) / 99.0f;
     const float delay = (float) juce::jlimit (0, 99, voice.lfoDelay) / 99.0f;
 
@@ -344,15 +501,14 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
     p.setParam (Orb::ParamId::mlfo ("rate"), juce::jlimit (0.05f, 50.0f, 47.0f * std::pow (speed, 2.2f) + 0.06f));
     p.setParam (Orb::ParamId::mlfo ("delay"), juce::jlimit (0.0f, 5.0f, 5.0f * delay * delay));
     p.setParam (Orb::ParamId::mlfo ("ks"), voice.lfoSync ? 1.0f : 0.0f);
-    p.setParam (Orb::ParamId::mlfo ("pmd"), juce::jlimit (0.0f, 12.0f, (float) juce::jlimit (0, 99, voice.lfoPmd) / 99.0f * pms));
+    p.setParam (Orb::ParamId::mlfo ("pmd"), juce::jlimit (0.0f, 12.0f, pitchModSemis (voice.lfoPmd, voice.pitchModSens)));
     p.setParam (Orb::ParamId::mlfo ("amd"), (float) juce::jlimit (0, 99, voice.lfoAmd) / 99.0f);
-    p.setParam (Orb::ParamId::mlfo ("wpmd"), 0.5f * pms);
+    p.setParam (Orb::ParamId::mlfo ("wpmd"), 0.5f * pitchModSemis (99, voice.pitchModSens));
 
-    // The operator envelopes shape the sound; the path only gates it, falling 10 dB while its
-    // slowest carrier falls 40 (a release as short as the carrier's would double its speed).
+    // The operator envelopes shape the sound; the path only gates it.
     b.filt (0, Orb::Off, 6000.0f, 0.0f, 0.0f, 0.0f, 0.005f, 0.5f, 0.5f, 0.5f);
-    b.amp (0, 0.001f, 10.0f, 1.0f, juce::jlimit (0.01f, 10.0f, 4.0f * carrierRelease));
-    p.setParam (Orb::ParamId::path (0, "level"), 0.8f);
+    b.amp (0, 0.001f, 10.0f, 1.0f, pathRelease);
+    p.setParam (Orb::ParamId::path (0, "level"), stage.pathLevel);
 
     if (options.effects)
     {
@@ -367,7 +523,7 @@ Report convert (const Voice& voice, OrbalinProcessor& p, const Options& options)
 
     p.layout.points = { Orb::PathPoint { 0.0f, 0.0f, 0.0f }, Orb::PathPoint { 0.0f, 0.5f, 0.5f } };
     p.layout.respacePoints (true);
-    p.setParam ("master", 0.8f);
+    p.setParam ("master", plainMaster);
     p.layoutChanged();
 
     if (options.level)

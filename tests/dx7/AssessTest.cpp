@@ -94,37 +94,6 @@ TEST (DX7Assess, TargetRatioTakesOnlyWholeOctavesOfTranspose)
     }
 }
 
-TEST (DX7Assess, KeyScalingChangeAtMiddleC)
-{
-    struct Case
-    {
-        int breakPoint, leftDepth, rightDepth, leftCurve, rightCurve;
-        float expected;
-    };
-    const Case cases[] = {
-        { 39, 99, 99, 3, 3, 0.0f },
-        { 87, 10, 0, 0, 3, -10.0f },    // 48 above: the left side applies in full
-        { 87, 10, 0, 3, 0, 10.0f },
-        { 87, 10, 0, 1, 0, -10.0f },    // exponential reaches the same end
-        { 99, 10, 0, 0, 0, -10.0f },    // beyond 48 the distance stops counting
-        { 63, 10, 0, 2, 0, 2.0f },      // half way, exponential: (2^2 - 1) / 15
-        { 63, 10, 0, 3, 0, 5.0f },
-        { 15, 99, 10, 0, 3, 5.0f },     // below middle C: the right side applies
-        { 15, 99, 10, 3, 1, -2.0f },
-        { 0, 0, 48, 0, 0, -39.0f },
-    };
-    for (const auto& c : cases)
-    {
-        DX::Operator op;
-        op.breakPoint = c.breakPoint;
-        op.leftDepth = c.leftDepth;
-        op.rightDepth = c.rightDepth;
-        op.leftCurve = c.leftCurve;
-        op.rightCurve = c.rightCurve;
-        EXPECT_NEAR (DX::keyScalingChange (op), c.expected, 1e-4) << c.breakPoint;
-    }
-}
-
 TEST (DX7Assess, ReportsWhatTheConversionLeavesOut)
 {
     struct Case
@@ -183,14 +152,22 @@ TEST (DX7Assess, ReportsWhatTheConversionLeavesOut)
           [] (DX::Voice& v) { v.ops[3].breakPoint = 87; v.ops[3].leftDepth = 10; },
           report (0, 0, 0, false, false, true) },
         { "key scaling of exactly 2 is not reported",
-          [] (DX::Voice& v) { v.ops[3].breakPoint = 63; v.ops[3].leftDepth = 10; v.ops[3].leftCurve = 2; },
+          [] (DX::Voice& v) { v.ops[3].breakPoint = 45; v.ops[3].leftDepth = 25; },
+          report (0, 0, 0, false, false, false) },
+        { "3 is", [] (DX::Voice& v) { v.ops[3].breakPoint = 45; v.ops[3].leftDepth = 38; },
+          report (0, 0, 0, false, false, true) },
+        { "at the key middle C plays: an octave down, break point 27 scales it by 2",
+          [] (DX::Voice& v) { v.transpose = 12; v.ops[3].breakPoint = 27; v.ops[3].rightDepth = 25; },
           report (0, 0, 0, false, false, false) },
         { "key scaling of a fixed operator is not reported",
           [] (DX::Voice& v) { v.ops[3].fixedFreq = true; v.ops[3].breakPoint = 87; v.ops[3].leftDepth = 99; },
           report (1, 0, 0, false, false, false) },
-        { "a break point of 39 never scales",
-          [] (DX::Voice& v) { v.ops[3].leftDepth = v.ops[3].rightDepth = 99; },
+        { "middle C in the unscaled group of break point 43",
+          [] (DX::Voice& v) { v.ops[3].breakPoint = 43; v.ops[3].leftDepth = v.ops[3].rightDepth = 99; },
           report (0, 0, 0, false, false, false) },
+        { "a break point of 39 scales middle C, one group above it",
+          [] (DX::Voice& v) { v.ops[3].rightDepth = 99; },
+          report (0, 0, 0, false, false, true) },
     };
     for (const auto& c : cases)
     {

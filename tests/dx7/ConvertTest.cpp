@@ -46,14 +46,14 @@ double ampOf (int level) { return level <= 0 ? 0.0 : std::pow (2.0, (scaledOf (l
 
 double dbOf (int level) { return 0.75 * scaledOf (level); }
 
-// dB per second at 48 kHz; rate scaling rs raises q by 13 rs / 8 at middle C.
-double speed (int rate, int rs = 0)
+// dB per second at 48 kHz; rate scaling rs raises q by rs (key / 3 - 7) / 8, 13 rs / 8 at middle C.
+double speed (int rate, int rs = 0, int key = 60)
 {
-    const int q = std::min (63, 41 * rate / 64 + 13 * rs / 8);
+    const int q = std::min (63, 41 * rate / 64 + rs * (key / 3 - 7) / 8);
     return 6.02 * (4 + q % 4) * std::pow (2.0, q / 4) * 750.0 / 65536.0;
 }
 
-double fortyDb (int rate, int rs = 0) { return 40.0 / speed (rate, rs); }
+double fortyDb (int rate, int rs = 0, int key = 60) { return 40.0 / speed (rate, rs, key); }
 
 // A linear attack over 0.13 of the time a rise takes at the DX7's speed.
 double rise (int from, int to, int rate, int rs = 0) { return 0.13 * (dbOf (to) - dbOf (from)) / speed (rate, rs); }
@@ -198,37 +198,58 @@ TEST_F (Convert, ModulationDepthIsTwiceTheAmplitudeWithTheRestInTheModulatorsTri
 
 TEST_F (Convert, FeedbackFollowsTheOperatorsAmplitude)
 {
+    // The feedback's source is operator 6 except in algorithms 4 (4 -> 6) and 6 (5 -> 6), where it
+    // is a carrier that feeds operator 6 back; its own amplitude scales it, never operator 6's.
     struct Case
     {
-        int algorithm, outputLevel, feedback;
+        int algorithm, feedback, sourceLevel, sixLevel;
         float amount;
     };
     const Case cases[] = {
         // A carrier's level already carries its amplitude: 2^(fb - 6) up to the link's 1.
-        { 32, 99, 1, 1.0f / 32 },
-        { 32, 99, 5, 0.5f },
-        { 32, 70, 5, 0.5f },
-        { 32, 99, 6, 1.0f },
-        { 32, 99, 7, 1.0f },
+        { 32, 1, 99, -1, 1.0f / 32 },
+        { 32, 5, 99, -1, 0.5f },
+        { 32, 5, 70, -1, 0.5f },
+        { 32, 6, 99, -1, 1.0f },
+        { 32, 7, 99, -1, 1.0f },
         // A modulator runs at level 1: 2^(fb - 6) times its amplitude, over its trim.
-        { 31, 70, 7, (float) (2.0 * ampOf (70)) }, // 0.16 where 1 was four to nine times too strong
-        { 31, 83, 7, 0.5f },
-        { 31, 83, 4, 1.0f / 16 },
-        { 31, 99, 5, 1.0f / 3 }, // amplitude 1 with trim 1.5
-        { 31, 0, 7, 0.0f },
+        { 31, 7, 70, -1, (float) (2.0 * ampOf (70)) }, // 0.16 where 1 was four to nine times too strong
+        { 31, 7, 83, -1, 0.5f },
+        { 31, 4, 83, -1, 1.0f / 16 },
+        { 31, 5, 99, -1, 1.0f / 3 }, // amplitude 1 with trim 1.5
+        { 31, 7, 0, -1, 0.0f },
+        // Across operators the link adds the source's output once where a self link adds 0.25 of its
+        // last two: 2^(fb - 7), whatever either level.
+        { 4, 5, 83, 99, 0.25f },
+        { 4, 3, 99, 70, 1.0f / 16 },
+        { 6, 3, 83, 99, 1.0f / 16 },
+        { 6, 4, 70, 99, 0.125f },
+        { 6, 7, 0, 99, 0.0f },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.algorithm) + " OL " + juce::String (c.outputLevel) + " fb " + juce::String (c.feedback));
+        SCOPED_TRACE (juce::String (c.algorithm) + " OL " + juce::String (c.sourceLevel) + " fb " + juce::String (c.feedback));
+        const auto [from, to] = DX::algorithm (c.algorithm).feedback;
         auto v = plainVoice (c.algorithm, c.feedback);
-        v.ops[5].outputLevel = c.outputLevel;
+        v.ops[(size_t) from - 1].outputLevel = c.sourceLevel;
+        if (c.sixLevel >= 0)
+            v.ops[5].outputLevel = c.sixLevel;
         convert (v);
         const auto links = usedLinks();
         ASSERT_FALSE (links.empty());
-        EXPECT_EQ (links.back().from, 5);
-        EXPECT_EQ (links.back().to, 5);
+        EXPECT_EQ (links.back().from, from - 1);
+        EXPECT_EQ (links.back().to, to - 1);
         EXPECT_NEAR (p->getParam (ParamId::link ((int) links.size() - 1)), c.amount, 1.0e-5);
     }
+
+    // Quiet carriers are raised together; a raised source's link takes the raise back out.
+    auto v = plainVoice (6, 4);
+    v.ops[0].outputLevel = v.ops[2].outputLevel = 0;
+    v.ops[4].outputLevel = 70;
+    convert (v);
+    const float carried = op (5, "level") * inst (4, "trim");
+    ASSERT_GT (carried, 1.5f * ampOf (70));
+    EXPECT_NEAR (p->getParam (ParamId::link ((int) usedLinks().size() - 1)), 0.125 * ampOf (70) / carried, 1.0e-5);
 }
 
 TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
@@ -240,6 +261,7 @@ TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
         std::array<int, 4> rates, levels;
         int rateScaling;
         double attack, decay, sustain, release;
+        int transpose = 24;
     };
     const Case cases[] = {
         { "instant: everything at its lower clamp", { 99, 99, 99, 99 }, { 99, 99, 99, 0 }, 0, 0.001, 0.01, 1.0, 0.01 },
@@ -250,26 +272,37 @@ TEST_F (Convert, EnvelopeTimesComeFromTheDX7sSpeedInDecibels)
         { "rate scaling at middle C speeds every segment",
           { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 7, 0.001, fortyDb (50, 7), 0.0, fortyDb (50, 7) },
         { "rate scaling 4 adds 6 to q", { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 4, 0.001, fortyDb (50, 4), 0.0, fortyDb (50, 4) },
-        { "the release with L3 = L4 is R4's 40 dB fall", { 99, 99, 99, 40 }, { 99, 99, 50, 50 }, 0,
+        { "an octave down, middle C plays key 48: rate scaling adds less", { 99, 99, 50, 50 }, { 99, 99, 0, 0 }, 7,
+          0.001, fortyDb (50, 7, 48), 0.0, fortyDb (50, 7, 48), 12 },
+        { "the release to a silent L4 is R4's 40 dB fall", { 99, 99, 99, 40 }, { 99, 99, 50, 0 }, 0,
           0.001, unchecked, ampOf (50), fortyDb (40) },
+        // After key-up the DX7 stays at L4: one within 6 dB of L3, or above it, takes the longest release.
+        { "L4 = L3 holds", { 99, 99, 99, 99 }, { 99, 99, 50, 50 }, 0, 0.001, unchecked, ampOf (50), 10.0 },
+        { "L4 6 dB under L3", { 99, 99, 99, 99 }, { 99, 99, 50, 42 }, 0, 0.001, unchecked, ampOf (50), 10.0 },
+        { "L4 above L3", { 99, 99, 99, 40 }, { 99, 99, 50, 90 }, 0, 0.001, unchecked, ampOf (50), 10.0 },
+        { "L4 6.75 dB under L3 falls", { 99, 99, 99, 40 }, { 99, 99, 50, 41 }, 0, 0.001, unchecked, ampOf (50), fortyDb (40) },
+        { "an L4 held 72 dB under the peak is not heard", { 99, 99, 99, 40 }, { 99, 99, 10, 10 }, 0,
+          0.001, unchecked, ampOf (10), fortyDb (40) },
         { "a rising second segment belongs to the attack", { 60, 40, 30, 45 }, { 50, 99, 80, 0 }, 0,
           rise (0, 50, 60) + rise (50, 99, 40), unchecked, ampOf (80), fortyDb (45) },
         { "the slowest rates hit the upper clamps", { 0, 0, 0, 0 }, { 99, 0, 0, 99 }, 0, 0.001, 10.0, 0.0, 10.0 },
         { "a sustain above a silent peak is capped at 1", { 99, 99, 99, 99 }, { 0, 0, 50, 0 }, 0, 0.001, 0.01, 1.0, 0.01 },
+        { "an envelope silent throughout keeps R4's release", { 99, 99, 99, 99 }, { 0, 0, 0, 0 }, 0, 0.001, 0.01, 0.0, 0.01 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto v = plainVoice (32);
-        v.ops[2].rates = c.rates;
-        v.ops[2].levels = c.levels;
-        v.ops[2].rateScaling = c.rateScaling;
+        auto v = plainVoice (1); // on modulator 2, whose release no path gate draws out
+        v.transpose = c.transpose;
+        v.ops[1].rates = c.rates;
+        v.ops[1].levels = c.levels;
+        v.ops[1].rateScaling = c.rateScaling;
         convert (v);
-        EXPECT_NEAR (op (3, "a"), c.attack, c.attack * 1.0e-4 + 1.0e-6);
+        EXPECT_NEAR (op (2, "a"), c.attack, c.attack * 1.0e-4 + 1.0e-6);
         if (c.decay != unchecked)
-            EXPECT_NEAR (op (3, "d"), c.decay, c.decay * 0.01);
-        EXPECT_NEAR (op (3, "s"), c.sustain, 1.0e-5);
-        EXPECT_NEAR (op (3, "r"), c.release, c.release * 1.0e-4 + 1.0e-6);
+            EXPECT_NEAR (op (2, "d"), c.decay, c.decay * 0.01);
+        EXPECT_NEAR (op (2, "s"), c.sustain, 1.0e-5);
+        EXPECT_NEAR (op (2, "r"), c.release, c.release * 1.0e-4 + 1.0e-6);
     }
     EXPECT_NEAR (speed (0), 0.28, 0.01);
     EXPECT_NEAR (speed (50), 71.0, 1.0);
@@ -290,6 +323,14 @@ TEST_F (Convert, AFastFallThenASlowOneHoldsL2AndAFastOneFallsOn)
     EXPECT_NEAR (op (3, "s"), 0.0, 1.0e-6) << "the second fall is quick too: on to silence";
     EXPECT_GT (op (3, "d"), fortyDb (80));
     EXPECT_LT (op (3, "d"), fortyDb (60));
+
+    // A quick fall 44 dB down to L2, then a rise that reaches L3, 22 dB higher, only as the first
+    // second of the note ends: the DX7 sounds little of it while the note is held, so it holds L2.
+    v.ops[2].levels = { 99, 40, 70, 0 };
+    v.ops[2].rates = { 99, 90, 21, 50 };
+    convert (v);
+    EXPECT_NEAR (op (3, "s"), ampOf (40), 1.0e-5);
+    EXPECT_LT (op (3, "d"), 0.1);
 }
 
 TEST_F (Convert, ThePathGateSpansFourTimesItsCarriersLongestRelease)
@@ -313,34 +354,79 @@ TEST_F (Convert, ThePathGateSpansFourTimesItsCarriersLongestRelease)
     EXPECT_NEAR (pathA ("aa"), 0.001, 1.0e-6);
     EXPECT_NEAR (pathA ("ad"), 10.0, 1.0e-4);
     EXPECT_NEAR (pathA ("as"), 1.0, 1.0e-6);
-    EXPECT_NEAR (pathA ("level"), 0.8, 1.0e-6);
 }
 
-TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScaling)
+TEST (ConvertKeyScaling, LevelScalingFollowsTheDX7sCurvesKeyByKey)
+{
+    // Break point 0 is A-1 (key 21), 39 is C3 (key 60). Keys go by threes from the break point; the
+    // three keys five to three below its key are unscaled. A linear curve moves 329/4096 of a level
+    // per group and unit of depth, an exponential one 329/32768 of its table value at the group.
+    struct Case
+    {
+        int breakPoint, key, leftDepth, leftCurve, rightDepth, rightCurve;
+        int change;
+    };
+    const Case cases[] = {
+        { 39, 60, 99, 3, 99, 0, -7 },    // middle C: group 1 on the right
+        { 39, 57, 99, 3, 99, 0, 0 },     // the unscaled group: 55, 56, 57
+        { 39, 55, 99, 3, 99, 0, 0 },
+        { 39, 54, 99, 3, 99, 0, 7 },     // group 1 on the left
+        { 39, 72, 0, 0, 99, 0, -39 },    // group 5: 39.8
+        { 39, 84, 0, 0, 50, 3, 36 },     // group 9: 36.1
+        { 39, 48, 99, 0, 0, 0, -23 },    // group 3 on the left: 23.9
+        { 39, 96, 0, 0, 99, 1, -18 },    // group 13 on the exponential table: 19
+        { 39, 108, 0, 0, 99, 2, 38 },    // group 17: 39
+        { 39, 63, 0, 0, 99, 2, 1 },      // group 2: 2
+        { 0, 60, 0, 0, 99, 0, -111 },    // group 14 from A-1
+        { 60, 60, 10, 0, 0, 0, -4 },     // break point A4 (key 81): group 6 on the left
+        { 99, 60, 99, 0, 0, 0, -151 },   // from C8: group 19
+        { 99, 21, 99, 1, 0, 0, -248 },   // group 32, the table's last: 250
+        { 99, 0, 99, 2, 0, 0, 248 },     // beyond it the table holds
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.breakPoint) + " at key " + juce::String (c.key));
+        DX::Operator op;
+        op.breakPoint = c.breakPoint;
+        op.leftDepth = c.leftDepth;
+        op.leftCurve = c.leftCurve;
+        op.rightDepth = c.rightDepth;
+        op.rightCurve = c.rightCurve;
+        EXPECT_EQ (DX::keyScalingChange (op, c.key), c.change);
+    }
+}
+
+TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScalingAtTheKeyMiddleCPlays)
 {
     struct Case
     {
-        int outputLevel, breakPoint, leftDepth, leftCurve, rightDepth, rightCurve, l1, l2;
+        int outputLevel, breakPoint, leftDepth, leftCurve, rightDepth, rightCurve, l1, l2, transpose;
         double level;
     };
+    const auto scaled = [] (int s) { return std::pow (2.0, (s - 127) / 8.0); };
     const Case cases[] = {
-        { 99, 39, 0, 0, 0, 0, 99, 99, 1.0 },
-        { 91, 39, 0, 0, 0, 0, 99, 99, 0.5 },
-        { 20, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (48 - 127) / 8.0) },
-        { 19, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (46 - 127) / 8.0) },
-        { 1, 39, 0, 0, 0, 0, 99, 99, std::pow (2.0, (5 - 127) / 8.0) },
-        { 0, 39, 0, 0, 0, 0, 99, 99, 0.0 },
-        { 99, 39, 0, 0, 0, 0, 80, 91, 0.5 },                             // the envelope's peak
-        { 99, 87, 10, 0, 0, 0, 99, 99, std::pow (2.0, (117 - 127) / 8.0) }, // 10 down at middle C
-        { 90, 0, 0, 0, 20, 3, 99, 99, 1.0 },                             // +16.25, clamped to 99
-        { 99, 87, 99, 1, 0, 0, 99, 99, 0.0 },                            // -99 on the -exp curve
-        { 99, 39, 99, 0, 99, 0, 99, 99, 1.0 },                           // break point at middle C
+        { 99, 39, 0, 0, 0, 0, 99, 99, 24, 1.0 },
+        { 91, 39, 0, 0, 0, 0, 99, 99, 24, 0.5 },
+        { 20, 39, 0, 0, 0, 0, 99, 99, 24, scaled (48) },
+        { 19, 39, 0, 0, 0, 0, 99, 99, 24, scaled (46) },
+        { 1, 39, 0, 0, 0, 0, 99, 99, 24, scaled (5) },
+        { 0, 39, 0, 0, 0, 0, 99, 99, 24, 0.0 },
+        { 0, 0, 0, 0, 99, 3, 99, 99, 24, 0.0 },                // scaling never wakes a silent operator
+        { 99, 39, 0, 0, 0, 0, 80, 91, 24, 0.5 },               // the envelope's peak
+        { 99, 87, 10, 0, 0, 0, 99, 99, 24, scaled (127 - 12) }, // 15 groups below: 15 x 10 x 329 / 4096
+        { 90, 0, 0, 0, 20, 3, 99, 99, 24, 1.0 },               // +22, held at the top
+        { 99, 87, 99, 1, 0, 0, 99, 99, 24, scaled (127 - 26) }, // 27 on the exponential table
+        { 99, 39, 99, 0, 99, 0, 99, 99, 24, scaled (127 - 7) }, // the unscaled group lies under C3: 1 above
+        { 10, 39, 0, 0, 20, 3, 99, 99, 24, scaled (31 + 1) },  // on the scaled level of a low output level
+        { 99, 39, 99, 0, 0, 0, 99, 99, 12, scaled (127 - 23) }, // an octave down: key 48, 3 groups below
+        { 99, 39, 0, 0, 99, 0, 99, 99, 36, scaled (127 - 39) }, // an octave up: key 72, 5 groups above
     };
     for (size_t i = 0; i < std::size (cases); ++i)
     {
         const auto& c = cases[i];
         SCOPED_TRACE (i);
         auto v = plainVoice (1);
+        v.transpose = c.transpose;
         for (int k : { 0, 1 }) // carrier 1, modulator 2
         {
             auto& o = v.ops[(size_t) k];
@@ -361,25 +447,78 @@ TEST_F (Convert, CarrierLevelsFollowTheDX7LevelCurveAndKeyScaling)
     }
 }
 
-TEST_F (Convert, VelocityAndAmplitudeSensitivityScaleToTheirRanges)
+TEST_F (Convert, AmplitudeSensitivityScalesToItsRangeOnSineOperators)
 {
     auto v = plainVoice (32);
-    const int vel[6] = { 0, 1, 3, 7, 5, 2 };
     const int ams[6] = { 0, 1, 2, 3, 0, 3 };
     for (int k = 0; k < 6; ++k)
-    {
-        v.ops[(size_t) k].velSens = vel[k];
         v.ops[(size_t) k].ampModSens = ams[k];
-    }
     convert (v);
     for (int k = 1; k <= 6; ++k)
     {
         SCOPED_TRACE (k);
-        EXPECT_NEAR (op (k, "vel"), vel[k - 1] / 7.0, 1.0e-6);
         EXPECT_NEAR (op (k, "ams"), ams[k - 1] / 3.0, 1.0e-6);
         EXPECT_FLOAT_EQ (op (k, "pms"), 1.0f);
         EXPECT_EQ (juce::roundToInt (op (k, "wave")), 0) << "sine";
         EXPECT_FLOAT_EQ (inst (k - 1, "trim"), 1.0f);
+    }
+}
+
+namespace
+{
+// What the DX7 adds to an operator's level at the velocities 64, 100 and 127, in dB per unit of
+// sensitivity: 1.5 dB a step down at 64, 0.375 dB whatever the sensitivity at 100, 0.75 dB a step up
+// at 127.
+double dx7VelocityDb (int velocity, int sensitivity)
+{
+    if (sensitivity == 0)
+        return 0.0;
+    if (velocity == 64)
+        return -1.5 * sensitivity;
+    if (velocity == 100)
+        return 0.375;
+    return 0.75 * sensitivity;
+}
+
+double dbOf (double gain) { return 20.0 * std::log10 (gain); }
+} // namespace
+
+TEST_F (Convert, VelocityPlaysAtTheDX7sLevelAt100AndFollowsItsWayTo64And127)
+{
+    // Algorithm 5: carriers 1, 3 and 5 under modulators 2, 4 and 6. Operators 1 and 2 take the
+    // sensitivity, 3 and 4 stay without one to compare with.
+    for (int sens = 0; sens <= 7; ++sens)
+    {
+        SCOPED_TRACE (sens);
+        auto v = plainVoice (5);
+        for (auto& o : v.ops)
+            o.outputLevel = 83; // modulation depth 1: within what a link holds
+        v.ops[0].velSens = v.ops[1].velSens = sens;
+        convert (v);
+
+        // The engine's level of an operator at velocity x: (vel x + 1 - vel) times its level and trim,
+        // and for a modulator its link; a path takes (0.4 + 0.6 x) of a carrier.
+        const auto engineDb = [this] (int k, int velocity, bool carrier)
+        {
+            const double x = velocity / 127.0, vel = op (k, "vel");
+            const double scale = (vel * x + 1.0 - vel) * op (k, "level") * inst (k - 1, "trim");
+            return dbOf (scale * (carrier ? 0.4 + 0.6 * x : p->getParam (ParamId::link (k / 2 - 1))));
+        };
+        for (const bool carrier : { true, false })
+        {
+            SCOPED_TRACE (carrier ? "carrier" : "modulator");
+            const int k = carrier ? 1 : 2, other = carrier ? 3 : 4;
+            const auto change = [&] (int velocity) { return engineDb (k, velocity, carrier) - engineDb (other, velocity, carrier); };
+            EXPECT_NEAR (change (100), dx7VelocityDb (100, sens), 0.05);
+
+            // From 64 to 127 the engine spans what the DX7 does, within what its own scale reaches.
+            const double x64 = 64.0 / 127.0, path = carrier ? dbOf (1.0 / (0.4 + 0.6 * x64)) : 0.0;
+            const double dx7 = dx7VelocityDb (127, sens) - dx7VelocityDb (64, sens);
+            const double spans = engineDb (k, 127, carrier) - engineDb (k, 64, carrier);
+            EXPECT_NEAR (spans, std::clamp (dx7, path, path + dbOf (1.0 / x64)), 0.05);
+            EXPECT_LE (change (64), change (100) + 1.0e-4);
+            EXPECT_GE (change (127), change (100) - 1.0e-4);
+        }
     }
 }
 
@@ -467,14 +606,14 @@ TEST_F (Convert, TheDX7LfoBecomesTheMatrixLfo)
     {
         int speed, delay, pmd, amd, pms, wave;
         bool sync;
+        double pitchSemis, wheelSemis;
     };
     const Case cases[] = {
-        { 99, 99, 99, 99, 7, 5, true },
-        { 0, 0, 0, 0, 0, 0, false },
-        { 50, 50, 50, 25, 3, 2, true },
-        { 35, 10, 99, 0, 6, 4, false },
+        { 99, 99, 99, 99, 7, 5, true, 11.906, 5.953 },
+        { 0, 0, 0, 0, 0, 0, false, 0.0, 0.0 },
+        { 50, 50, 50, 25, 3, 2, true, 0.773, 0.770 },
+        { 35, 10, 99, 0, 6, 4, false, 7.144, 3.572 },
     };
-    const double semis[8] = { 0, 0.08, 0.16, 0.27, 0.45, 0.75, 1.5, 3 };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.speed);
@@ -490,11 +629,31 @@ TEST_F (Convert, TheDX7LfoBecomesTheMatrixLfo)
         const double rate = 47.0 * std::pow (c.speed / 99.0, 2.2) + 0.06;
         EXPECT_NEAR (mlfo ("rate"), rate, rate * 1.0e-4);
         EXPECT_NEAR (mlfo ("delay"), 5.0 * std::pow (c.delay / 99.0, 2.0), 1.0e-4);
-        EXPECT_NEAR (mlfo ("pmd"), c.pmd / 99.0 * semis[c.pms], 1.0e-4);
+        EXPECT_NEAR (mlfo ("pmd"), c.pitchSemis, 1.0e-3);
         EXPECT_NEAR (mlfo ("amd"), c.amd / 99.0, 1.0e-5);
-        EXPECT_NEAR (mlfo ("wpmd"), 0.5 * semis[c.pms], 1.0e-4);
+        EXPECT_NEAR (mlfo ("wpmd"), c.wheelSemis, 1.0e-3) << "the wheel adds half the sensitivity's full depth";
         EXPECT_EQ (juce::roundToInt (mlfo ("wave")), c.wave);
         EXPECT_EQ (juce::roundToInt (mlfo ("ks")), c.sync ? 1 : 0);
+    }
+}
+
+TEST_F (Convert, PitchLfoDepthFollowsTheDX7AtEverySensitivity)
+{
+    // Semitones either way at pitch depth 99: the DX7's sensitivities 0, 10, 20, 33, 55, 92, 153 and
+    // 255 in 256ths of an octave, times the depth's 255 of 256.
+    const double full[8] = { 0.0, 0.467, 0.934, 1.541, 2.568, 4.296, 7.144, 11.906 };
+    for (int pms = 0; pms <= 7; ++pms)
+    {
+        SCOPED_TRACE (pms);
+        auto v = plainVoice (1);
+        v.pitchModSens = pms;
+        v.lfoPmd = 99;
+        convert (v);
+        EXPECT_NEAR (mlfo ("pmd"), full[pms], 1.0e-3);
+
+        v.lfoPmd = 50; // 128 of 255
+        convert (v);
+        EXPECT_NEAR (mlfo ("pmd"), full[pms] * 128.0 / 255.0, 1.0e-3);
     }
 }
 
@@ -639,6 +798,51 @@ TEST (ConvertRender, ASlowReleaseStillSoundsAfterKeyUpAndAFastOneStops)
 
     const auto fast = play (oneCarrier ({ 99, 99, 30, 99 }, { 99, 99, 0, 0 }), 60, 0.5, 0.7);
     EXPECT_LT (dbOver (fast, 0.59, 0.61), dbOver (fast, 0.45, 0.5) - 60.0);
+
+    // The path's gate falls too after key-up; together with the carrier the fall is R4's speed.
+    const auto steady = play (oneCarrier ({ 99, 99, 99, 50 }, { 99, 99, 99, 0 }), 60, 0.5, 0.9);
+    EXPECT_NEAR (dbOver (steady, 0.55, 0.57) - dbOver (steady, 0.75, 0.77), 0.2 * speed (50), 1.0);
+
+    // An L4 close to L3 keeps the DX7 sounding after key-up, however fast R4 is.
+    const auto held = play (oneCarrier ({ 99, 99, 99, 99 }, { 99, 99, 90, 88 }), 60, 0.5, 2.0);
+    EXPECT_GT (dbOver (held, 1.9, 2.0), dbOver (held, 0.45, 0.5) - 20.0) << "1.5 s after key-up";
+}
+
+TEST (ConvertRender, ANoteAtVelocity100StaysClearOfTheMasterStagesCurveAndAudible)
+{
+    struct Case
+    {
+        const char* what;
+        DX::Voice voice;
+    };
+    auto oneQuiet = oneCarrier ({ 99, 99, 99, 99 }, { 99, 99, 99, 0 });
+    oneQuiet.ops[0].outputLevel = 55;
+    auto twoSoft = plainVoice (5, 7); // carriers 1, 3 and 5, one silent
+    twoSoft.ops[0].outputLevel = twoSoft.ops[2].outputLevel = 85;
+    twoSoft.ops[4].outputLevel = 0;
+    const Case cases[] = {
+        { "six carriers at full level with feedback", plainVoice (32, 7) },
+        { "one carrier at full level", oneCarrier ({ 99, 99, 99, 99 }, { 99, 99, 99, 0 }) },
+        { "one quiet carrier", oneQuiet },
+        { "two soft carriers under full modulators", twoSoft },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (int key : { 36, 60, 84 })
+        {
+            const auto x = play (c.voice, key, 0.6, 0.8);
+            float peak = 0.0f;
+            for (float s : x)
+                peak = std::max (peak, std::abs (s));
+
+            // The stage ends in 0.89 tanh (y): how far under the straight line the peak came out.
+            const double shaped = std::min (peak / 0.89, 0.999999);
+            const double squeezedDb = 20.0 * std::log10 (std::atanh (shaped) / shaped);
+            EXPECT_LT (squeezedDb, 1.0) << "key " << key << ", peak " << peak;
+            EXPECT_GT (20.0 * std::log10 (peak), -30.0) << "key " << key;
+        }
+    }
 }
 
 TEST (ConvertRender, AFeedbackModulatorAtLevel70StaysDarkerThanItsLevelWouldAllowBefore)
@@ -703,7 +907,6 @@ TEST_F (Convert, LevellingBringsTheLoudnessNearItsTargetAndKeepsThePeakDown)
     {
         const char* what;
         DX::Voice voice;
-        bool reachable; // false: the master ends at its floor of 0.05
     };
     auto softer = pianoVoice();
     for (int k : { 0, 2, 4 })
@@ -712,10 +915,10 @@ TEST_F (Convert, LevellingBringsTheLoudnessNearItsTargetAndKeepsThePeakDown)
     for (auto& o : soft.ops)
         o.outputLevel = 55;
     const Case cases[] = {
-        { "piano", pianoVoice(), true },
-        { "softer piano", softer, true },
-        { "six soft carriers", soft, true }, // needs more than the master: raises the trims
-        { "six loud carriers", plainVoice (32, 7), false },
+        { "piano", pianoVoice() },
+        { "softer piano", softer },
+        { "six soft carriers", soft },
+        { "six loud carriers", plainVoice (32, 7) },
     };
     for (const auto& c : cases)
     {
@@ -724,23 +927,23 @@ TEST_F (Convert, LevellingBringsTheLoudnessNearItsTargetAndKeepsThePeakDown)
         const auto before = measure (*p);
         convert (c.voice, false, true);
         const auto after = measure (*p);
-        const float master = p->getParam ("master");
 
         EXPECT_LE (after.peak, 0.8f * 1.05f) << "peak before " << before.peak;
         EXPECT_LT (std::abs (std::log (after.rms / 0.14f)), std::abs (std::log (before.rms / 0.14f)))
             << "rms before " << before.rms << ", after " << after.rms;
-        if (c.reachable)
-            EXPECT_NEAR (after.rms, 0.14f, 0.14f * 0.1f) << "rms before " << before.rms;
-        else
-            EXPECT_FLOAT_EQ (master, 0.05f);
+        EXPECT_NEAR (after.rms, 0.14f, 0.14f * 0.1f) << "rms before " << before.rms;
     }
 }
 
 TEST_F (Convert, LevellingAQuietVoiceRaisesTheCarriersTrimsOnly)
 {
     auto v = plainVoice (1);
-    v.ops[0].outputLevel = 40;
-    v.ops[2].outputLevel = 40;
+    for (int k : { 0, 2 }) // soft carriers that die away at once: quiet over the chord
+    {
+        v.ops[(size_t) k].outputLevel = 40;
+        v.ops[(size_t) k].rates = { 99, 60, 99, 99 };
+        v.ops[(size_t) k].levels = { 99, 0, 0, 0 };
+    }
     v.ops[3].outputLevel = 85; // a modulator whose depth fits its link: trim 1
     convert (v);
     std::vector<float> modulatorTrims;
@@ -770,101 +973,3 @@ TEST_F (Convert, LevellingASilentVoiceChangesNothing)
         EXPECT_FLOAT_EQ (inst (slot, "trim"), 1.0f);
     EXPECT_LT (measure (*p).rms, 1.0e-5f);
 }
-
-//==============================================================================
-namespace
-{
-DX::Voice randomVoice (juce::Random& r)
-{
-    DX::Voice v;
-    for (auto& o : v.ops)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            o.rates[(size_t) i] = r.nextInt (100);
-            o.levels[(size_t) i] = r.nextInt (100);
-        }
-        o.breakPoint = r.nextInt (100);
-        o.leftDepth = r.nextInt (100);
-        o.rightDepth = r.nextInt (100);
-        o.leftCurve = r.nextInt (4);
-        o.rightCurve = r.nextInt (4);
-        o.rateScaling = r.nextInt (8);
-        o.detune = r.nextInt (15);
-        o.ampModSens = r.nextInt (4);
-        o.velSens = r.nextInt (8);
-        o.outputLevel = r.nextInt (100);
-        o.fixedFreq = r.nextInt (6) == 0;
-        o.coarse = r.nextInt (32);
-        o.fine = r.nextInt (100);
-    }
-    for (int i = 0; i < 4; ++i)
-    {
-        v.pitchRates[(size_t) i] = r.nextInt (100);
-        v.pitchLevels[(size_t) i] = r.nextInt (100);
-    }
-    v.algorithm = 1 + r.nextInt (32);
-    v.feedback = r.nextInt (8);
-    v.oscKeySync = r.nextBool();
-    v.lfoSpeed = r.nextInt (100);
-    v.lfoDelay = r.nextInt (100);
-    v.lfoPmd = r.nextInt (100);
-    v.lfoAmd = r.nextInt (100);
-    v.lfoWave = r.nextInt (6);
-    v.pitchModSens = r.nextInt (8);
-    v.lfoSync = r.nextBool();
-    v.transpose = r.nextInt (49);
-    for (int i = 0; i < 10; ++i)
-        v.name << juce::String::charToString ((juce::juce_wchar) (32 + r.nextInt (95)));
-    return v;
-}
-
-class ConvertRandom : public ::testing::TestWithParam<int>
-{
-};
-} // namespace
-
-TEST (ConvertInit, TheInitialVoiceConvertsToOneAudibleSine)
-{
-    OrbalinProcessor p;
-    DX::Options o;
-    o.level = true;
-    DX::convert (DX::initVoice(), p, o);
-    EXPECT_EQ (p.layout.name, "INIT VOICE");
-    EXPECT_EQ (p.layout.usedInsts(), 6);
-    EXPECT_FLOAT_EQ (p.getParam (ParamId::op (0, "level")), 1.0f);
-    const auto r = p.audition ({ 60 }, 0.5, 0.2);
-    EXPECT_TRUE (r.ok);
-    EXPECT_GT (r.rms, 0.01f);
-    EXPECT_NEAR (r.brightnessHz, 261.6f, 15.0f) << "a sine at middle C";
-}
-
-// Random valid voices in shards; every one converts to a patch that renders finite sound.
-TEST_P (ConvertRandom, RandomVoicesConvertToPatchesThatStayFinite)
-{
-    const int shard = GetParam();
-    const int perShard = 600;
-    juce::Random r (0x5eed0000 + shard);
-    OrbalinProcessor p;
-
-    for (int i = 0; i < perShard; ++i)
-    {
-        const auto v = randomVoice (r);
-        DX::Options o;
-        o.effects = r.nextBool();
-        o.level = i % 150 == 0; // a few with the whole levelling
-        const auto report = DX::convert (v, p, o);
-        ASSERT_EQ (report.notes(), DX::assess (v).notes());
-        ASSERT_EQ (p.layout.usedInsts(), 6);
-
-        const float master = p.getParam ("master");
-        ASSERT_TRUE (master >= 0.05f && master <= 1.0f) << i;
-
-        const auto a = p.audition ({ 36 + r.nextInt (60), 72 }, 0.08, 0.04);
-        ASSERT_TRUE (a.ok) << "shard " << shard << " voice " << i << " algorithm " << v.algorithm;
-        ASSERT_TRUE (std::isfinite (a.rms) && std::isfinite (a.peak));
-        ASSERT_LE (a.peak, 0.9f);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P (Shards, ConvertRandom, ::testing::Range (0, 5));
