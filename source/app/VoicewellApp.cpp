@@ -89,6 +89,15 @@ void VoicewellApp::initialise (const juce::String& commandLine)
 
     if (s < 0)
     {
+        // Without a display there is nowhere to put the window, and the framework would crash
+        // trying; a snapshot needs none.
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            std::fprintf (stderr, "Voicewell needs a display; --snapshot out.png files... works without one\n");
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
         openWindow();
         return;
     }
