@@ -1,5 +1,7 @@
+#include "LiveSupport.h"
 #include "app/MainComponent.h"
 #include "app/VoicewellApp.h"
+#include "support/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +55,6 @@ TEST_F (ApplicationWindow, TheWindowOpensTitledVoicewellAt1180By860AndQuitsOnIts
     EXPECT_EQ (content()->getWidth(), 1180);
     EXPECT_EQ (content()->getHeight(), 860);
     EXPECT_TRUE (content()->audioButton.isEnabled());
-    EXPECT_EQ (window->getConstrainer()->getMinimumWidth(), 1100);
-    EXPECT_EQ (window->getConstrainer()->getMaximumHeight(), 3000);
 
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     window->closeButtonPressed();
@@ -62,6 +62,21 @@ TEST_F (ApplicationWindow, TheWindowOpensTitledVoicewellAt1180By860AndQuitsOnIts
 
     app->shutdown();
     EXPECT_EQ (app->getWindow(), nullptr);
+}
+
+TEST_F (ApplicationWindow, TheSizeLimitsHoldForTheContentInsideTheWindowManagersFrame)
+{
+    TestSupport::ignoreXErrorsAsTheProgramDoes();
+    TestSupport::WindowManager windowManager;
+    app->initialise ({});
+    auto* window = app->getWindow();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (TestSupport::pumpUntil ([window] { return window->getPeer()->getFrameSize().getTopAndBottom() > 0; }))
+        << "the window manager frames the window once it is shown";
+
+    window->setBoundsConstrained (window->getBounds().withSize (400, 300));
+    EXPECT_EQ (content()->getWidth(), Main::smallestWidth);
+    EXPECT_EQ (content()->getHeight(), Main::smallestHeight);
 }
 
 TEST_F (ApplicationWindow, ArgumentsWithoutASnapshotPathOpenTheWindowAndLoadNothing)
