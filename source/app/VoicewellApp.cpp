@@ -52,7 +52,8 @@ private:
     void fitLimitsToFrame()
     {
         const auto* peer = getPeer();
-        const auto frame = peer != nullptr ? peer->getFrameSize() : juce::BorderSize<int>();
+        const auto known = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+        const auto frame = known ? *known : juce::BorderSize<int>();
         if (contentLimits[2] == 0 || limitsFrame == frame)
             return; // no limits yet, or they hold for this frame already
         limitsFrame = frame;

@@ -1,4 +1,5 @@
 #include "LiveSupport.h"
+#include "OwnProcess.h"
 #include "app/MainComponent.h"
 #include "app/VoicewellApp.h"
 #include "support/WindowManager.h"
@@ -7,8 +8,7 @@
 
 namespace
 {
-/** The application object as the program makes it, without the program's message loop. Each
-    test is a process of its own, and asking the application to quit ends that loop for good. */
+/** The application object as the program makes it, without the program's message loop. */
 class ApplicationWindow : public ::testing::Test
 {
 protected:
@@ -39,29 +39,33 @@ protected:
 
 TEST_F (ApplicationWindow, TheWindowOpensTitledVoicewellAt1180By860AndQuitsOnItsCloseButton)
 {
-    EXPECT_EQ (app->getApplicationName(), "Voicewell");
-    EXPECT_EQ (app->getApplicationVersion(), "0.2.0");
-    EXPECT_FALSE (app->moreThanOneInstanceAllowed());
+    // It quits, so it runs where no later test needs the message loop.
+    TestSupport::inOwnProcess ([this]
+    {
+        EXPECT_EQ (app->getApplicationName(), "Voicewell");
+        EXPECT_EQ (app->getApplicationVersion(), "0.2.0");
+        EXPECT_FALSE (app->moreThanOneInstanceAllowed());
 
-    app->initialise ({});
-    auto* window = app->getWindow();
-    ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getName(), "Voicewell");
-    EXPECT_TRUE (window->isOnDesktop());
-    EXPECT_TRUE (window->isVisible());
-    EXPECT_TRUE (window->isUsingNativeTitleBar());
-    EXPECT_TRUE (window->isResizable());
-    ASSERT_NE (content(), nullptr);
-    EXPECT_EQ (content()->getWidth(), 1180);
-    EXPECT_EQ (content()->getHeight(), 860);
-    EXPECT_TRUE (content()->audioButton.isEnabled());
+        app->initialise ({});
+        auto* window = app->getWindow();
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "Voicewell");
+        EXPECT_TRUE (window->isOnDesktop());
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_TRUE (window->isUsingNativeTitleBar());
+        EXPECT_TRUE (window->isResizable());
+        ASSERT_NE (content(), nullptr);
+        EXPECT_EQ (content()->getWidth(), 1180);
+        EXPECT_EQ (content()->getHeight(), 860);
+        EXPECT_TRUE (content()->audioButton.isEnabled());
 
-    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
-    window->closeButtonPressed();
-    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+        EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+        window->closeButtonPressed();
+        EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 
-    app->shutdown();
-    EXPECT_EQ (app->getWindow(), nullptr);
+        app->shutdown();
+        EXPECT_EQ (app->getWindow(), nullptr);
+    });
 }
 
 TEST_F (ApplicationWindow, TheSizeLimitsHoldForTheContentInsideTheWindowManagersFrame)
@@ -71,7 +75,11 @@ TEST_F (ApplicationWindow, TheSizeLimitsHoldForTheContentInsideTheWindowManagers
     app->initialise ({});
     auto* window = app->getWindow();
     ASSERT_NE (window, nullptr);
-    ASSERT_TRUE (TestSupport::pumpUntil ([window] { return window->getPeer()->getFrameSize().getTopAndBottom() > 0; }))
+    ASSERT_TRUE (TestSupport::pumpUntil ([window]
+                                         {
+                                             const auto frame = window->getPeer()->getFrameSizeIfPresent();
+                                             return frame && frame->getTopAndBottom() > 0;
+                                         }))
         << "the window manager frames the window once it is shown";
 
     window->setBoundsConstrained (window->getBounds().withSize (400, 300));
