@@ -75,12 +75,20 @@ TEST_F (ApplicationWindow, TheSizeLimitsHoldForTheContentInsideTheWindowManagers
     app->initialise ({});
     auto* window = app->getWindow();
     ASSERT_NE (window, nullptr);
-    ASSERT_TRUE (TestSupport::pumpUntil ([window]
-                                         {
-                                             const auto frame = window->getPeer()->getFrameSizeIfPresent();
-                                             return frame && frame->getTopAndBottom() > 0;
-                                         }))
-        << "the window manager frames the window once it is shown";
+
+    // The framework learns the frame when the window manager next tells it where the window is,
+    // which a move makes it do.
+    const auto framed = [window]
+    {
+        const auto frame = window->getPeer()->getFrameSizeIfPresent();
+        return frame && frame->getTopAndBottom() > 0;
+    };
+    for (int i = 0; i < 40 && ! framed(); ++i)
+    {
+        window->setTopLeftPosition (window->getX(), window->getY() + (i % 2 == 0 ? 1 : -1));
+        TestSupport::pumpUntil (framed, 250);
+    }
+    ASSERT_TRUE (framed()) << "the window manager frames the window";
 
     window->setBoundsConstrained (window->getBounds().withSize (400, 300));
     EXPECT_EQ (content()->getWidth(), Main::smallestWidth);
