@@ -37,11 +37,11 @@ class Main : public juce::Component,
 public:
     /** live: true for the window, false for snapshot mode (no audio, no devices). */
     explicit Main (bool live);
+    ~Main() override;
 
     /** The least size at which every row of the voice view (all six operators and the first
         line of the notes) and the count line stay whole. */
     static constexpr int smallestWidth = 1150, smallestHeight = 840;
-    ~Main() override;
 
     //==============================================================================
     // The voice list.
