@@ -39,6 +39,10 @@ public:
     explicit Main (bool live);
     ~Main() override;
 
+    /** The least size at which every row of the voice view (all six operators and the first
+        line of the notes) and the count line stay whole. */
+    static constexpr int smallestWidth = 1150, smallestHeight = 840;
+
     //==============================================================================
     // The voice list.
 

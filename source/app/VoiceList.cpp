@@ -512,8 +512,13 @@ void Main::rebuildView (int keepSerial)
         }
     }
 
+    // Rows kept at the old scroll position would open the new ones partway down, the first
+    // hidden above with nothing to hint at them.
     if (table.getNumSelectedRows() == 0)
+    {
+        table.scrollToEnsureRowIsOnscreen (0);
         showHighlight();
+    }
 
     // The count says how many rows are shown, so it follows every rebuild, searches included.
     updateSummaries();

@@ -5,8 +5,10 @@
 #include "synth/SafeWrite.h"
 #include "synth/ui/Theme.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -22,6 +24,45 @@ public:
     {
         juce::JUCEApplication::getInstance()->systemRequestedQuit();
     }
+
+    /** The least and most the content may be resized to. */
+    void setContentLimits (int minWidth, int minHeight, int maxWidth, int maxHeight)
+    {
+        contentLimits = { minWidth, minHeight, maxWidth, maxHeight };
+        limitsFrame.reset();
+        fitLimitsToFrame();
+    }
+
+    void moved() override
+    {
+        juce::DocumentWindow::moved();
+        fitLimitsToFrame();
+    }
+
+    void resized() override
+    {
+        juce::DocumentWindow::resized();
+        fitLimitsToFrame();
+    }
+
+private:
+    // The framework applies a window's size limits to the window with the frame that the window
+    // manager draws around it, which is known only once the window is shown; so the limits are
+    // set again, frame added, whenever the frame may have become known or changed.
+    void fitLimitsToFrame()
+    {
+        const auto* peer = getPeer();
+        const auto known = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+        const auto frame = known ? *known : juce::BorderSize<int>();
+        if (contentLimits[2] == 0 || limitsFrame == frame)
+            return; // no limits yet, or they hold for this frame already
+        limitsFrame = frame;
+        const int w = frame.getLeftAndRight(), h = frame.getTopAndBottom();
+        setResizeLimits (contentLimits[0] + w, contentLimits[1] + h, contentLimits[2] + w, contentLimits[3] + h);
+    }
+
+    std::array<int, 4> contentLimits {}; // least width and height, most width and height
+    std::optional<juce::BorderSize<int>> limitsFrame;
 };
 
 /** True when the file begins with the eight bytes that open every PNG image. */
@@ -89,6 +130,15 @@ void VoicewellApp::initialise (const juce::String& commandLine)
 
     if (s < 0)
     {
+        // Without a display there is nowhere to put the window, and the framework would crash
+        // trying; a snapshot needs none.
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            std::fprintf (stderr, "Voicewell needs a display; --snapshot out.png files... works without one\n");
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
         openWindow();
         return;
     }
@@ -141,7 +191,7 @@ void VoicewellApp::openWindow()
     w->setUsingNativeTitleBar (true);
     w->setContentOwned (new Main (true), true);
     w->setResizable (true, false);
-    w->setResizeLimits (1100, 780, 4000, 3000);
+    w->setContentLimits (Main::smallestWidth, Main::smallestHeight, 4000, 3000);
     w->centreWithSize (w->getWidth(), w->getHeight());
     w->setVisible (true);
     window = std::move (w);

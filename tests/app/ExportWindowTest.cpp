@@ -3,6 +3,7 @@
 #include "ExportTestKit.h"
 #include "Librarian.h"
 #include "LiveSupport.h"
+#include "OwnProcess.h"
 #include "app/OrbExport.h"
 #include "app/VoicewellApp.h"
 #include "support/WindowManager.h"
@@ -213,7 +214,8 @@ TEST_F (ExportWindow, SavingUnderANameThatGainsItsExtensionAsksBeforeReplacing)
 }
 
 /** The application as the program makes it, without the program's message loop (a quit only
-    sends the loop its stop message, which a test can see). */
+    sends the loop its stop message, which a test can see). A quit ends that loop for good, so
+    each test opens the program and quits in a process of its own. */
 class ExportQuitWindow : public ::testing::Test
 {
 protected:
@@ -226,6 +228,10 @@ protected:
     {
         if (! haveDisplay())
             GTEST_SKIP() << "needs a display (tools/test provides one)";
+    }
+
+    void open()
+    {
         TestSupport::ignoreXErrorsAsTheProgramDoes();
         windowManager = std::make_unique<WindowManager>();
         juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
@@ -233,7 +239,7 @@ protected:
         app->initialise ({});
     }
 
-    void TearDown() override
+    void close()
     {
         if (auto* m = main())
             ExportTestKit::pumpUntil ([m] { return ! m->exportRunning(); }, 60000);
@@ -253,31 +259,36 @@ protected:
 
 TEST_F (ExportQuitWindow, ClosingTheWindowDuringAnExportStopsItBeforeTheProgramQuits)
 {
-    auto* m = main();
-    ASSERT_NE (m, nullptr);
-    std::vector<DX::Voice> voices;
-    for (int i = 0; i < 300; ++i)
-        voices.push_back (voice ("V " + juce::String (i), i));
-    juce::Array<juce::File> list;
-    list.add (TestSupport::writeVoices (files / "bank.syx", voices));
-    m->load (list);
-    m->setOutputFolder (out.folder);
-    m->levelToggle.setToggleState (false, juce::dontSendNotification);
-    m->bankSizeBox.setSelectedId (1, juce::sendNotificationSync); // banks of 32
+    TestSupport::inOwnProcess ([this]
+    {
+        open();
+        auto* m = main();
+        ASSERT_NE (m, nullptr);
+        std::vector<DX::Voice> voices;
+        for (int i = 0; i < 300; ++i)
+            voices.push_back (voice ("V " + juce::String (i), i));
+        juce::Array<juce::File> list;
+        list.add (TestSupport::writeVoices (files / "bank.syx", voices));
+        m->load (list);
+        m->setOutputFolder (out.folder);
+        m->levelToggle.setToggleState (false, juce::dontSendNotification);
+        m->bankSizeBox.setSelectedId (1, juce::sendNotificationSync); // banks of 32
 
-    m->exportBanksButton.triggerClick();
-    ASSERT_TRUE (ExportTestKit::pumpUntil ([m] { return m->exportRunning(); }));
-    ExportTestKit::pumpUntil ([this] { return (out / "DX Selection 01.orbbank").existsAsFile(); }, 60000);
+        m->exportBanksButton.triggerClick();
+        ASSERT_TRUE (ExportTestKit::pumpUntil ([m] { return m->exportRunning(); }));
+        ExportTestKit::pumpUntil ([this] { return (out / "DX Selection 01.orbbank").existsAsFile(); }, 60000);
 
-    auto* messages = juce::MessageManager::getInstance();
-    app->getWindow()->userTriedToCloseWindow();
-    EXPECT_FALSE (messages->hasStopMessageBeenSent()) << "the export is stopped and waited for first";
+        auto* messages = juce::MessageManager::getInstance();
+        app->getWindow()->userTriedToCloseWindow();
+        EXPECT_FALSE (messages->hasStopMessageBeenSent()) << "the export is stopped and waited for first";
 
-    ASSERT_TRUE (ExportTestKit::pumpUntil ([messages] { return messages->hasStopMessageBeenSent(); }, 30000));
-    EXPECT_FALSE (m->exportRunning());
-    const auto log = juce::StringArray::fromLines (m->logView.getText());
-    EXPECT_EQ (log[log.size() - 1], "Stopped.");
-    for (const auto& name : ExportTestKit::namesIn (out.folder))
-        EXPECT_FALSE (name.startsWith (".")) << "a temporary file was left: " << name;
+        ASSERT_TRUE (ExportTestKit::pumpUntil ([messages] { return messages->hasStopMessageBeenSent(); }, 30000));
+        EXPECT_FALSE (m->exportRunning());
+        const auto log = juce::StringArray::fromLines (m->logView.getText());
+        EXPECT_EQ (log[log.size() - 1], "Stopped.");
+        for (const auto& name : ExportTestKit::namesIn (out.folder))
+            EXPECT_FALSE (name.startsWith (".")) << "a temporary file was left: " << name;
+        close();
+    });
 }
 } // namespace

@@ -51,11 +51,40 @@ TEST_F (Layout, TheFirstSizeGivesTheFiguresOfTheMainView)
 
 TEST_F (Layout, NoControlsOverlapAtAnySize)
 {
-    for (auto size : { juce::Point<int> (1180, 860), juce::Point<int> (1100, 780), juce::Point<int> (1600, 1000),
+    for (auto size : { juce::Point<int> (1180, 860), juce::Point<int> (Main::smallestWidth, Main::smallestHeight),
+                       juce::Point<int> (1600, 1000),
                        juce::Point<int> (4000, 3000) })
     {
         main.setSize (size.x, size.y);
         expectNoOverlaps (main);
+    }
+}
+
+/** The characters the label draws, laid out as the framework lays out its text: a text cut
+    short loses characters and gains an ellipsis. */
+juce::String shownText (juce::Label& label)
+{
+    auto& look = label.getLookAndFeel();
+    const auto font = look.getLabelFont (label);
+    const auto area = look.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          label.getJustificationType(), juce::jmax (1, (int) (area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    juce::String shown;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (! glyphs.getGlyph (i).isWhitespace())
+            shown += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+    return shown;
+}
+
+TEST_F (Layout, AtTheSmallestSizeTheLongestCountLineStaysWhole)
+{
+    main.setSize (Main::smallestWidth, Main::smallestHeight);
+    for (const auto* count : { "120948 of 120948 ticked", "120948 of 120948 ticked, 120947 shown" })
+    {
+        main.countLabel.setText (count, juce::dontSendNotification);
+        EXPECT_EQ (shownText (main.countLabel), juce::String (count).removeCharacters (" "));
     }
 }
 

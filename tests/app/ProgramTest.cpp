@@ -77,6 +77,17 @@ TEST_F (Program, SnapshotOfAnEmptyLibrarianNeedsNoDisplay)
     EXPECT_EQ (image.getHeight(), 860);
 }
 
+TEST_F (Program, WithoutADisplayAWindowedStartSaysSoInOneLineAndFails)
+{
+    for (const auto& arguments : { juce::StringArray(), juce::StringArray ({ "bank.syx", "--snapshot" }) })
+    {
+        const auto result = run (arguments, false);
+        EXPECT_EQ (result.exitCode, 1) << arguments.joinIntoString (" ");
+        EXPECT_EQ (result.errors, juce::StringArray ("Voicewell needs a display; --snapshot out.png files... works without one"))
+            << result.errors.joinIntoString ("\n");
+    }
+}
+
 TEST_F (Program, SnapshotOfOneBank)
 {
     TestSupport::TempFolder folder;

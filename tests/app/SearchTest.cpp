@@ -76,3 +76,41 @@ TEST_F (Search, TheHighlightStaysWhileItsRowIsShownAndGoesWhenHidden)
     EXPECT_EQ (main.voiceView.entry, nullptr);
 }
 } // namespace
+
+TEST_F (Search, ResultsOpenAtTheirFirstRowUnlessTheHighlightedVoiceIsAmongThem)
+{
+    // 200 voices, 60 of them pianos: rows 1, 4, ... 178.
+    std::vector<DX::Voice> voices;
+    for (int i = 0; i < 200; ++i)
+        voices.push_back (voice ((i % 3 == 1 && i < 180 ? "PIANO " : "OTHER ") + juce::String (i), i));
+    load ({ bank ("b.syx", voices) });
+
+    const auto firstRowInView = [this]
+    { return main.table.getViewport()->getViewPositionY() / main.table.getRowHeight(); };
+    const auto inView = [this] (int row)
+    {
+        const int top = main.table.getViewport()->getViewPositionY(), height = main.table.getViewport()->getViewHeight();
+        return row * main.table.getRowHeight() >= top && (row + 1) * main.table.getRowHeight() <= top + height;
+    };
+
+    // Scrolled to the end with the last voice, no piano, highlighted.
+    main.table.selectRow (199);
+    ASSERT_GT (firstRowInView(), 100);
+    search ("piano");
+    ASSERT_EQ (main.view.size(), 60u);
+    EXPECT_EQ (highlightedSerial(), -1);
+    EXPECT_EQ (firstRowInView(), 0) << "the first match opens the results";
+
+    // Scrolled down with nothing highlighted: clearing the search shows the first voice.
+    main.table.scrollToEnsureRowIsOnscreen (59);
+    ASSERT_GT (firstRowInView(), 0);
+    search ("");
+    EXPECT_EQ (firstRowInView(), 0);
+
+    // A highlighted match stays highlighted and in view.
+    main.table.selectRow (178);
+    search ("piano");
+    EXPECT_EQ (highlightedSerial(), 178);
+    EXPECT_EQ (main.table.getSelectedRow(), 59);
+    EXPECT_TRUE (inView (59));
+}

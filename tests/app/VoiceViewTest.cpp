@@ -587,13 +587,15 @@ TEST_F (VoiceViewInMain, SixNotesFitWholeAtTheFirstAndTheSmallestWindow)
     EXPECT_LE (maxGreen (first, noteRow (1)), Theme::muted.getGreen() + 2);
     EXPECT_TRUE (blank (first, { 0, 354, viewWidth, 2 + spill }, Theme::panel));
 
-    // The smallest window the window manager gives: 251 high, room for three operator rows
-    // (176 to 233) and nothing after them.
-    main.setSize (1098, 755);
-    ASSERT_EQ (main.voiceView.getHeight(), 251);
+    // The smallest window: 336 high, room for all six operator rows (176 to 290), the heading and
+    // one note row, which says how many notes there are.
+    main.setSize (Main::smallestWidth, Main::smallestHeight);
+    ASSERT_EQ (main.voiceView.getHeight(), 336);
     const auto smallest = paintOf (main.voiceView, spill);
-    EXPECT_GT (maxGreen (smallest, { 30, 176 + 19 * 2, 80, 19 }), Theme::panel.getGreen() + 30); // operator 3
-    EXPECT_TRUE (blank (smallest, { 0, 233, viewWidth, 251 - 233 + spill }, Theme::panel));
+    EXPECT_GT (maxGreen (smallest, { 30, 176 + 19 * 5, 80, 19 }), Theme::panel.getGreen() + 30); // operator 6
+    EXPECT_GT (maxGreen (smallest, { 0, 300, viewWidth, 18 }), Theme::panel.getGreen() + 30);   // "In Orbalin_X"
+    EXPECT_GT (maxGreen (smallest, noteRow (0)), Theme::panel.getGreen() + 30);                 // "…and 6 more"
+    EXPECT_TRUE (blank (smallest, { 0, 336, viewWidth, spill }, Theme::panel));
 
     // In between, whatever fits is whole.
     for (int height = 755; height <= 900; height += 7)

@@ -1,12 +1,14 @@
+#include "LiveSupport.h"
+#include "OwnProcess.h"
 #include "app/MainComponent.h"
 #include "app/VoicewellApp.h"
+#include "support/WindowManager.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** The application object as the program makes it, without the program's message loop. Each
-    test is a process of its own, and asking the application to quit ends that loop for good. */
+/** The application object as the program makes it, without the program's message loop. */
 class ApplicationWindow : public ::testing::Test
 {
 protected:
@@ -37,31 +39,60 @@ protected:
 
 TEST_F (ApplicationWindow, TheWindowOpensTitledVoicewellAt1180By860AndQuitsOnItsCloseButton)
 {
-    EXPECT_EQ (app->getApplicationName(), "Voicewell");
-    EXPECT_EQ (app->getApplicationVersion(), "0.2.0");
-    EXPECT_FALSE (app->moreThanOneInstanceAllowed());
+    // It quits, so it runs where no later test needs the message loop.
+    TestSupport::inOwnProcess ([this]
+    {
+        EXPECT_EQ (app->getApplicationName(), "Voicewell");
+        EXPECT_EQ (app->getApplicationVersion(), "0.2.0");
+        EXPECT_FALSE (app->moreThanOneInstanceAllowed());
 
+        app->initialise ({});
+        auto* window = app->getWindow();
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "Voicewell");
+        EXPECT_TRUE (window->isOnDesktop());
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_TRUE (window->isUsingNativeTitleBar());
+        EXPECT_TRUE (window->isResizable());
+        ASSERT_NE (content(), nullptr);
+        EXPECT_EQ (content()->getWidth(), 1180);
+        EXPECT_EQ (content()->getHeight(), 860);
+        EXPECT_TRUE (content()->audioButton.isEnabled());
+
+        EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+        window->closeButtonPressed();
+        EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+        app->shutdown();
+        EXPECT_EQ (app->getWindow(), nullptr);
+    });
+}
+
+TEST_F (ApplicationWindow, TheSizeLimitsHoldForTheContentInsideTheWindowManagersFrame)
+{
+    TestSupport::ignoreXErrorsAsTheProgramDoes();
+    TestSupport::WindowManager windowManager;
     app->initialise ({});
     auto* window = app->getWindow();
     ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getName(), "Voicewell");
-    EXPECT_TRUE (window->isOnDesktop());
-    EXPECT_TRUE (window->isVisible());
-    EXPECT_TRUE (window->isUsingNativeTitleBar());
-    EXPECT_TRUE (window->isResizable());
-    ASSERT_NE (content(), nullptr);
-    EXPECT_EQ (content()->getWidth(), 1180);
-    EXPECT_EQ (content()->getHeight(), 860);
-    EXPECT_TRUE (content()->audioButton.isEnabled());
-    EXPECT_EQ (window->getConstrainer()->getMinimumWidth(), 1100);
-    EXPECT_EQ (window->getConstrainer()->getMaximumHeight(), 3000);
 
-    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
-    window->closeButtonPressed();
-    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    // The framework learns the frame when the window manager next tells it where the window is,
+    // which a move makes it do.
+    const auto framed = [window]
+    {
+        const auto frame = window->getPeer()->getFrameSizeIfPresent();
+        return frame && frame->getTopAndBottom() > 0;
+    };
+    for (int i = 0; i < 40 && ! framed(); ++i)
+    {
+        window->setTopLeftPosition (window->getX(), window->getY() + (i % 2 == 0 ? 1 : -1));
+        TestSupport::pumpUntil (framed, 250);
+    }
+    ASSERT_TRUE (framed()) << "the window manager frames the window";
 
-    app->shutdown();
-    EXPECT_EQ (app->getWindow(), nullptr);
+    window->setBoundsConstrained (window->getBounds().withSize (400, 300));
+    EXPECT_EQ (content()->getWidth(), Main::smallestWidth);
+    EXPECT_EQ (content()->getHeight(), Main::smallestHeight);
 }
 
 TEST_F (ApplicationWindow, ArgumentsWithoutASnapshotPathOpenTheWindowAndLoadNothing)

@@ -11,13 +11,17 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace TestSupport
 {
 /** Delivers the messages waiting on this (the message) thread, such as a text editor's
-    asynchronous change callbacks. */
+    asynchronous change callbacks, then what comes in for the given time. */
 inline void pumpMessages (int milliseconds = 30)
 {
+    // One round delivers everything waiting. It comes first, whatever the clock says: on a busy
+    // machine the whole time may pass before this thread runs again.
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
+    do
+    {
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounter() < end);
 }
 
 /** Runs the message loop on this (the message) thread until done() holds or the time is up;
