@@ -155,7 +155,8 @@ void drawNotes (juce::Graphics& g, const juce::StringArray& notes, juce::Rectang
     const auto lines = VoiceView::noteLines (notes, (int) (area.getHeight() / noteRow));
     for (int i = 0; i < lines.size(); ++i)
     {
-        const bool overflow = lines.size() < notes.size() && i == lines.size() - 1;
+        // A single row holds a note, never the count of the rest.
+        const bool overflow = lines.size() < notes.size() && lines.size() > 1 && i == lines.size() - 1;
         g.setColour (overflow ? Theme::muted : Theme::text);
         g.drawFittedText (lines[i], nextRow (area, noteRow)->toNearestInt(), juce::Justification::centredLeft, 1);
     }
@@ -342,11 +343,13 @@ juce::StringArray VoiceView::notes (const DX::Report& report, const juce::String
 juce::StringArray VoiceView::noteLines (const juce::StringArray& notes, int rows)
 {
     juce::StringArray lines;
+    // A single row shows the first note itself; with more, the last row that fits says how many
+    // the tooltip holds besides.
     const bool allFit = notes.size() <= rows;
-    const int shown = allFit ? notes.size() : std::max (rows - 1, 0);
+    const int shown = allFit ? notes.size() : std::min (rows, std::max (rows - 1, 1));
     for (int i = 0; i < shown; ++i)
         lines.add (bulleted (notes[i]));
-    if (! allFit && rows > 0)
+    if (! allFit && rows > 1)
         lines.add (juce::String::fromUTF8 ("\xe2\x80\xa6") + "and " + juce::String (notes.size() - shown)
                    + " more in the Conversion column's tooltip");
     return lines;

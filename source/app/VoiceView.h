@@ -62,7 +62,8 @@ public:
     static juce::StringArray notes (const DX::Report& report, const juce::String& copyOf);
 
     /** What the notes' rows show when only the given number of rows fit: every note bulleted, or
-        as many as leave the last row for "…and N more in the Conversion column's tooltip". */
+        as many as leave the last row for "…and N more in the Conversion column's tooltip"; a
+        single row shows the first note. */
     static juce::StringArray noteLines (const juce::StringArray& notes, int rows);
 
     /** A note as listed: a bullet, then the note with its first character in upper case. */

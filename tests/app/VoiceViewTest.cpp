@@ -239,7 +239,7 @@ TEST (VoiceViewText, NotesPutTheCopyFirstAndBulletCapitalises)
     EXPECT_EQ (VoiceView::bulleted (VoiceView::notes ({}, " (B 2)")[0]), bullet + "The same sound as  (B 2)");
 }
 
-TEST (VoiceViewText, NoteLinesLeaveTheLastRowThatFitsForHowManyMore)
+TEST (VoiceViewText, NoteLinesLeaveTheLastRowThatFitsForHowManyMoreButAOneRowViewShowsTheFirstNote)
 {
     const juce::StringArray six { "one", "two", "three", "four", "five", "six" };
     const auto more = [] (int n) { return juce::String::fromUTF8 ("\xe2\x80\xa6" "and ") + juce::String (n)
@@ -258,7 +258,7 @@ TEST (VoiceViewText, NoteLinesLeaveTheLastRowThatFitsForHowManyMore)
         { "just room", six, 6, { bullet ("one"), bullet ("two"), bullet ("three"), bullet ("four"), bullet ("five"), bullet ("six") } },
         { "one row short", six, 5, { bullet ("one"), bullet ("two"), bullet ("three"), bullet ("four"), more (2) } },
         { "two rows", six, 2, { bullet ("one"), more (5) } },
-        { "one row", six, 1, { more (6) } },
+        { "one row", six, 1, { bullet ("one") } },
         { "no row", six, 0, {} },
         { "no notes", {}, 3, {} },
     };
@@ -588,13 +588,13 @@ TEST_F (VoiceViewInMain, SixNotesFitWholeAtTheFirstAndTheSmallestWindow)
     EXPECT_TRUE (blank (first, { 0, 354, viewWidth, 2 + spill }, Theme::panel));
 
     // The smallest window: 336 high, room for all six operator rows (176 to 290), the heading and
-    // one note row, which says how many notes there are.
+    // one note row, which shows the first note.
     main.setSize (Main::smallestWidth, Main::smallestHeight);
     ASSERT_EQ (main.voiceView.getHeight(), 336);
     const auto smallest = paintOf (main.voiceView, spill);
     EXPECT_GT (maxGreen (smallest, { 30, 176 + 19 * 5, 80, 19 }), Theme::panel.getGreen() + 30); // operator 6
     EXPECT_GT (maxGreen (smallest, { 0, 300, viewWidth, 18 }), Theme::panel.getGreen() + 30);   // "In Orbalin_X"
-    EXPECT_GT (maxGreen (smallest, noteRow (0)), Theme::panel.getGreen() + 30);                 // "…and 6 more"
+    EXPECT_GT (maxGreen (smallest, noteRow (0)), Theme::muted.getGreen() + 10);                 // the first note, in text
     EXPECT_TRUE (blank (smallest, { 0, 336, viewWidth, spill }, Theme::panel));
 
     // In between, whatever fits is whole.
