@@ -118,6 +118,8 @@ public:
     bool loadPatchFile (const juce::File& file);
 
     static std::vector<juce::ValueTree> readBank (const juce::File& file, juce::String& name);
+    /** The largest patch or bank file the readers take; nothing writes a larger bank. */
+    static constexpr juce::int64 maxFileBytes = 256 * 1024 * 1024;
     bool saveBankFile (const juce::File& file);
     bool loadBankFile (const juce::File& file);
     void loadFactoryBank();
