@@ -7,6 +7,10 @@
 #include "synth/SafeWrite.h"
 #include "synth/XmlText.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -44,16 +48,6 @@ struct Converted
     bool ready = false;
 };
 
-juce::MemoryBlock elementText (const juce::ValueTree& tree, int indentation)
-{
-    juce::MemoryBlock text;
-    {
-        juce::MemoryOutputStream out (text, false);
-        Orb::writeXmlElement (out, tree, indentation);
-    }
-    return text;
-}
-
 juce::ValueTree bankTree (const juce::String& name)
 {
     juce::ValueTree bank ("OrbalinBank");
@@ -81,6 +75,19 @@ juce::ValueTree widestPatch (const OrbalinProcessor& processor, int nameLength)
     patch.removeChild (patch.getChildWithName (widest.getType()), nullptr);
     patch.appendChild (widest, nullptr);
     return patch;
+}
+
+/** Gives the memory the workers freed back to the system, on the message thread once their
+    processors have gone there. glibc keeps what a thread allocated in an arena of that thread's
+    for the whole process, even after the thread has ended and the memory has been freed. */
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        malloc_trim (0);
+    else
+        juce::MessageManager::callAsync ([] { malloc_trim (0); });
+#endif
 }
 
 // Each worker holds a processor of about 50 MB; sixteen stay well under 1.5 GB.
@@ -161,7 +168,7 @@ private:
             Converted converted;
             DX::convert (job.voices[(size_t) j], *processor, job.options);
             const auto patch = processor->saveState();
-            converted.inBank = elementText (patch, patchIndent);
+            converted.inBank = Orb::xmlElement (patch, patchIndent);
             if (job.singles)
                 converted.single = Orb::xmlDocument (patch);
             converted.ready = true;
@@ -250,7 +257,7 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
     if (n == 0)
         return result;
 
-    ConversionPool pool (job, workerCount (job.workers, n));
+    auto pool = std::make_unique<ConversionPool> (job, workerCount (job.workers, n));
 
     for (int i = 0; i < banks && ! result.stopped; ++i)
     {
@@ -275,7 +282,7 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
         for (int j = i * perBank; j < std::min ((i + 1) * perBank, n); ++j)
         {
             Converted converted;
-            if (stop() || ! pool.take (j, converted, stop))
+            if (stop() || ! pool->take (j, converted, stop))
             {
                 result.stopped = true;
                 break;
@@ -331,6 +338,8 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
     if (job.singles && ! result.stopped && singlesWritten > 0)
         result.lines.add ("  Single patches in " + singlesFolder.getFileName());
 
+    pool.reset();
+    returnFreedMemory();
     return result;
 }
 

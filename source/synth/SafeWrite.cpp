@@ -45,8 +45,8 @@ bool isSpecialFile (const juce::File& f)
 }
 } // namespace
 
-/** The temporary file's stream, counting every byte handed to it and remembering any that did not
-    reach the file: a buffered stream cut short can report a position that matches the file. */
+/** The temporary file's stream, counting every byte handed to it and remembering any write that
+    failed: a buffered stream cut short can report a position that matches the file. */
 class SafeFileWriter::Stream final : public juce::OutputStream
 {
 public:
@@ -54,36 +54,34 @@ public:
 
     bool openedOk() const { return file.openedOk(); }
 
-    /** Flushed, every byte handed over accepted, and what the closed file must hold. */
-    bool whole()
-    {
-        file.flush();
-        return accepted && ! file.getStatus().failed();
-    }
+    /** Every byte handed over taken without a failure so far; the buffer still goes out when the
+        stream is deleted. */
+    bool accepted() const { return allAccepted && ! file.getStatus().failed(); }
     juce::int64 handed() const { return count; }
 
-    void flush() override { file.flush(); }
+    // The file stream's own flush would also fsync each file, which the writer does not want.
+    void flush() override {}
     bool setPosition (juce::int64) override { return false; }
     juce::int64 getPosition() override { return count; }
 
     bool write (const void* data, size_t size) override
     {
         count += (juce::int64) size;
-        accepted = file.write (data, size) && accepted;
-        return accepted;
+        allAccepted = file.write (data, size) && allAccepted;
+        return allAccepted;
     }
 
     bool writeRepeatedByte (juce::uint8 byte, size_t times) override
     {
         count += (juce::int64) times;
-        accepted = file.writeRepeatedByte (byte, times) && accepted;
-        return accepted;
+        allAccepted = file.writeRepeatedByte (byte, times) && allAccepted;
+        return allAccepted;
     }
 
 private:
     juce::FileOutputStream file;
     juce::int64 count = 0;
-    bool accepted = true;
+    bool allAccepted = true;
 };
 
 SafeFileWriter::SafeFileWriter (const juce::File& target) : file (endOfLinks (target))
@@ -109,14 +107,14 @@ bool SafeFileWriter::finish()
     if (out == nullptr)
         return false;
 
-    const bool whole = out->whole();
+    const bool accepted = out->accepted();
     const auto size = out->handed();
     out.reset();
 
-    // A write cut short (a full disk, a size limit) may report nothing: the size of the closed
-    // file is what proves the bytes arrived.
+    // The last of the buffer went out as the stream closed, and a write cut short (a full disk,
+    // a size limit) may report nothing: the size of the closed file proves the bytes arrived.
     const auto& written = temporary->getFile();
-    if (! whole || ! written.existsAsFile() || written.getSize() != size)
+    if (! accepted || ! written.existsAsFile() || written.getSize() != size)
         return false;
     // Whatever was put at the target meanwhile is looked at again: never rename over a device.
     // A rename replaces a file in one step and refuses to replace a folder; the temporary file

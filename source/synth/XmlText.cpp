@@ -128,6 +128,17 @@ private:
     juce::int64 written = 0;
 };
 
+template <typename Write>
+juce::MemoryBlock textOf (Write&& write)
+{
+    juce::MemoryBlock text;
+    {
+        juce::MemoryOutputStream out (text, false);
+        write (out);
+    } // the block takes the written size as the stream goes
+    return text;
+}
+
 template <typename Out>
 void startTag (Out& out, const juce::ValueTree& tree, int indentation)
 {
@@ -240,12 +251,12 @@ void writeXmlDocument (juce::OutputStream& out, const juce::ValueTree& tree)
 
 juce::MemoryBlock xmlDocument (const juce::ValueTree& tree)
 {
-    juce::MemoryBlock text;
-    {
-        juce::MemoryOutputStream out (text, false);
-        writeXmlDocument (out, tree);
-    } // the block takes the written size as the stream goes
-    return text;
+    return textOf ([&tree] (juce::OutputStream& out) { writeXmlDocument (out, tree); });
+}
+
+juce::MemoryBlock xmlElement (const juce::ValueTree& tree, int indentation)
+{
+    return textOf ([&] (juce::OutputStream& out) { writeXmlElement (out, tree, indentation); });
 }
 
 juce::int64 maxXmlElementBytes (const juce::ValueTree& shape, int indentation)

@@ -27,7 +27,10 @@ void writeXmlNewLine (juce::OutputStream& out);
 /** A whole document, as createXml()->toString() gives it: the declaration, the tree's element and
     a newline. Nothing for an invalid tree. */
 void writeXmlDocument (juce::OutputStream& out, const juce::ValueTree& tree);
+
+/** The text of writeXmlDocument and of writeXmlElement, in a block of its own. */
 juce::MemoryBlock xmlDocument (const juce::ValueTree& tree);
+juce::MemoryBlock xmlElement (const juce::ValueTree& tree, int indentation = 0);
 
 /** At least the number of bytes writeXmlElement writes for any tree that differs from shape only
     in the values of its number properties (int, int64, double or bool), whatever they are. */

@@ -41,9 +41,7 @@ juce::String fastText (const juce::ValueTree& tree)
 
 juce::String elementText (const juce::ValueTree& tree, int indentation)
 {
-    juce::MemoryOutputStream out;
-    Orb::writeXmlElement (out, tree, indentation);
-    return out.toString();
+    return Orb::xmlElement (tree, indentation).toString();
 }
 
 /** Attributes enough to wrap lines several times, of the given value. */
