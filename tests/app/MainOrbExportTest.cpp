@@ -34,6 +34,14 @@ protected:
     }
 
     juce::String lastLine() const { return logLines()[logLines().size() - 1]; }
+
+    /** One voice loaded and highlighted, and its patch as "Save patch..." takes it. */
+    juce::ValueTree onePatch()
+    {
+        loadVoices (1);
+        main.table.selectRow (0);
+        return main.convertedCurrent();
+    }
 };
 
 TEST_F (MainOrbExport, TargetsFollowTheBankSizeAndTheSinglesToggle)
@@ -143,9 +151,7 @@ TEST_F (MainOrbExport, SavePatchSuggestsTheVoiceNameInTheOrbalinFolder)
 
 TEST_F (MainOrbExport, ASavedPatchGetsItsExtensionAddedNotSwappedIn)
 {
-    loadVoices (1);
-    main.table.selectRow (0);
-    const auto patch = main.convertedCurrent();
+    const auto patch = onePatch();
     ASSERT_TRUE (patch.isValid());
 
     struct Case { const char* chosen; const char* written; };
@@ -174,9 +180,7 @@ TEST_F (MainOrbExport, ASavedPatchGetsItsExtensionAddedNotSwappedIn)
 
 TEST_F (MainOrbExport, APatchSavedThroughALinkReplacesTheFileItPointsToAndKeepsTheLink)
 {
-    loadVoices (1);
-    main.table.selectRow (0);
-    const auto patch = main.convertedCurrent();
+    const auto patch = onePatch();
     ASSERT_TRUE (patch.isValid());
     const auto real = out / "kept/pad.orbalin", link = out / "pad.orbalin";
     ASSERT_TRUE (real.getParentDirectory().createDirectory());
@@ -190,11 +194,10 @@ TEST_F (MainOrbExport, APatchSavedThroughALinkReplacesTheFileItPointsToAndKeepsT
     EXPECT_TRUE (p.loadPatchFile (real));
     EXPECT_EQ (p.layout.name, "V 0");
 }
+
 TEST_F (MainOrbExport, APatchSavedOntoAPipeIsRefusedWithTheReasonAndThePipeStays)
 {
-    loadVoices (1);
-    main.table.selectRow (0);
-    const auto patch = main.convertedCurrent();
+    const auto patch = onePatch();
     ASSERT_TRUE (patch.isValid());
     const auto pipe = out / "pad.orbalin", link = out / "link.orbalin";
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
