@@ -137,3 +137,9 @@ juce::String failedLine (int failed, int total)
     return juce::String (failed) + " of " + juce::String (total) + (total == 1 ? " file" : " files")
          + " couldn't be written.";
 }
+
+juce::String couldNotWrite (const juce::File& file)
+{
+    const auto why = refusedTarget (file);
+    return "Couldn't write " + file.getFullPathName() + (why.isEmpty() ? juce::String() : " (" + why + ")");
+}

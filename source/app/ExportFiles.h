@@ -13,3 +13,6 @@ juce::String moveOutOfTheWay (const juce::File& f);
 /** The log line that ends an export in which some files could not be written, in place of the
     success line: "<failed> of <total> files couldn't be written." */
 juce::String failedLine (int failed, int total);
+
+/** "Couldn't write <full path>", with the reason in brackets when a pipe or a device is there. */
+juce::String couldNotWrite (const juce::File& file);

@@ -102,11 +102,21 @@ void Main::startOrb()
     if (exportRunning())
         return;
 
-    auto voices = tickedVoices();
-    if (voices.empty())
+    OrbExportJob job;
+    job.voices = tickedVoices();
+    if (job.voices.empty())
         return;
+    job.folder = outputFolder;
+    job.baseName = base();
+    job.perBank = bankSize();
+    job.options = options();
+    job.singles = singlePatchesToggle.getToggleState();
 
-    if (auto why = prepareOutputFolder (outputFolder); why.isNotEmpty())
+    // A bank too large to read back is refused before anything is trashed or written.
+    auto why = orbBankSizeRefusal (job);
+    if (why.isEmpty())
+        why = prepareOutputFolder (outputFolder);
+    if (why.isNotEmpty())
     {
         log (why);
         return;
@@ -114,30 +124,23 @@ void Main::startOrb()
 
     // An earlier export's folder goes to the trash first, and so does a file standing where the
     // folder of single patches must go. When one cannot, the export does not start.
-    OrbExportJob job;
-    job.folder = outputFolder;
-    job.baseName = base();
-    job.perBank = bankSize();
-    job.options = options();
-    job.singles = singlePatchesToggle.getToggleState();
 
     const auto singles = singlePatchesFolder (job.folder, job.baseName);
     for (const auto& target : orbTargets())
     {
         if (target.isDirectory() || target == singles)
         {
-            if (auto why = moveOutOfTheWay (target); why.isNotEmpty())
+            if (auto moved = moveOutOfTheWay (target); moved.isNotEmpty())
             {
-                log (why);
+                log (moved);
                 return;
             }
         }
     }
 
     exportBanksButton.setEnabled (false);
-    log ("Exporting " + juce::String ((int) voices.size()) + " voices as Orbalin_X banks into "
+    log ("Exporting " + juce::String ((int) job.voices.size()) + " voices as Orbalin_X banks into "
          + outputFolder.getFullPathName());
-    job.voices = std::move (voices);
 
     juce::Component::SafePointer<Main> safe (this);
     orbExport = new OrbExport (std::move (job), [safe] (const OrbExportResult& result, bool cancelled)
@@ -223,7 +226,7 @@ void Main::savePatchAs (const juce::File& chosen, const juce::ValueTree& patch)
         if (writeTreeSafely (file, patch))
             log ("Saved " + file.getFullPathName() + ". In Orbalin_X, click Load patch and choose it.");
         else
-            log ("Couldn't write " + file.getFullPathName());
+            log (couldNotWrite (file));
     };
 
     // The chooser asked about the name it returned; a file under the longer name is asked about here.

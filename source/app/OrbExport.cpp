@@ -5,9 +5,15 @@
 #include "app/OutputFolder.h"
 #include "synth/PluginProcessor.h"
 #include "synth/SafeWrite.h"
+#include "synth/XmlText.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -31,13 +37,58 @@ juce::Array<juce::File> orbExportTargets (int numVoices, int perBank, const juce
 
 namespace
 {
-/** A converted voice waiting for its turn to be written. */
+// A patch sits one level inside its bank's element.
+constexpr int patchIndent = 2;
+
+/** A converted voice waiting for its turn to be written, as text made on the worker. */
 struct Converted
 {
-    juce::ValueTree patch;
-    juce::String text; // the patch file's text, made only when single patches are written
+    juce::MemoryBlock inBank; // the patch's element as its bank holds it
+    juce::MemoryBlock single; // the patch file's text, made only when single patches are written
     bool ready = false;
 };
+
+juce::ValueTree bankTree (const juce::String& name)
+{
+    juce::ValueTree bank ("OrbalinBank");
+    bank.setProperty ("version", 1, nullptr);
+    bank.setProperty ("name", name, nullptr);
+    return bank;
+}
+
+/** The patch of processor grown as wide as the patches of a conversion can be: every instance
+    and link in use, every morph point, the widest colours, and a name of nameLength characters,
+    each written as the longest entity ("&#1114111;"). Its numbers stand for any numbers. */
+juce::ValueTree widestPatch (const OrbalinProcessor& processor, int nameLength)
+{
+    Orb::Layout layout;
+    for (auto& inst : layout.inst)
+        inst.used = true;
+    for (auto& link : layout.link)
+        link.used = true;
+    layout.points.assign ((size_t) Orb::Layout::maxPoints, {});
+    layout.colour.fill (juce::Colour (0xffffffff));
+    layout.name = juce::String::repeatedString (juce::String::charToString (0x10ffff), nameLength);
+
+    auto patch = processor.saveState();
+    const auto widest = layout.toTree();
+    patch.removeChild (patch.getChildWithName (widest.getType()), nullptr);
+    patch.appendChild (widest, nullptr);
+    return patch;
+}
+
+/** Gives the memory the workers freed back to the system, on the message thread once their
+    processors have gone there. glibc keeps what a thread allocated in an arena of that thread's
+    for the whole process, even after the thread has ended and the memory has been freed. */
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        malloc_trim (0);
+    else
+        juce::MessageManager::callAsync ([] { malloc_trim (0); });
+#endif
+}
 
 // Each worker holds a processor of about 50 MB; sixteen stay well under 1.5 GB.
 constexpr int maxWorkers = 16;
@@ -116,9 +167,10 @@ private:
 
             Converted converted;
             DX::convert (job.voices[(size_t) j], *processor, job.options);
-            converted.patch = processor->saveState();
+            const auto patch = processor->saveState();
+            converted.inBank = Orb::xmlElement (patch, patchIndent);
             if (job.singles)
-                converted.text = treeText (converted.patch);
+                converted.single = Orb::xmlDocument (patch);
             converted.ready = true;
 
             {
@@ -144,12 +196,52 @@ private:
 };
 } // namespace
 
+int orbBankCapacity (const OrbExportJob& job)
+{
+    const auto processor = OrbalinProcessor::createForWorker();
+
+    // A conversion names its patch after the voice, or with a short name when it has none.
+    int nameLength = 10;
+    for (const auto& voice : job.voices)
+        nameLength = std::max (nameLength, voice.name.length());
+    // Each patch follows a newline.
+    const auto patchBytes = 2 + Orb::maxXmlElementBytes (widestPatch (*processor, nameLength), patchIndent);
+
+    // The declaration, the bank's tags and its closing newline, with the longest of its names.
+    const int perBank = std::max (1, job.perBank);
+    const int banks = ((int) job.voices.size() + perBank - 1) / perBank;
+    const auto bank = bankTree (numbered (job.baseName, std::max (0, banks - 1), banks));
+    juce::MemoryOutputStream frame;
+    Orb::writeXmlDeclaration (frame);
+    Orb::writeXmlStartTag (frame, bank);
+    Orb::writeXmlEndTag (frame, bank);
+    Orb::writeXmlNewLine (frame);
+
+    const auto room = OrbalinProcessor::maxFileBytes - (juce::int64) frame.getDataSize();
+    return (int) std::min ((juce::int64) std::numeric_limits<int>::max(), std::max ((juce::int64) 0, room / patchBytes));
+}
+
+juce::String orbBankSizeRefusal (const OrbExportJob& job)
+{
+    const int n = (int) job.voices.size();
+    const int largest = std::min (std::max (1, job.perBank), n);
+    const int capacity = orbBankCapacity (job);
+    if (largest <= capacity)
+        return {};
+    const int banks = (n + largest - 1) / largest;
+    return numbered (job.baseName, 0, banks) + ".orbbank would hold " + juce::String (largest)
+         + " patches, more than the " + juce::String (capacity)
+         + " one bank can hold, so nothing was exported. Choose a smaller bank size.";
+}
+
 OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hooks)
 {
     OrbExportResult result;
     const auto stop = [&] { return hooks.shouldStop != nullptr && hooks.shouldStop(); };
 
-    result.refusal = prepareOutputFolder (job.folder);
+    result.refusal = orbBankSizeRefusal (job);
+    if (result.refusal.isEmpty())
+        result.refusal = prepareOutputFolder (job.folder);
     if (result.refusal.isNotEmpty())
         return result;
 
@@ -165,7 +257,7 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
     if (n == 0)
         return result;
 
-    ConversionPool pool (job, workerCount (job.workers, n));
+    auto pool = std::make_unique<ConversionPool> (job, workerCount (job.workers, n));
 
     for (int i = 0; i < banks && ! result.stopped; ++i)
     {
@@ -175,15 +267,22 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
             break;
         }
 
-        juce::ValueTree bank ("OrbalinBank");
-        bank.setProperty ("version", 1, nullptr);
+        // The bank's text goes to its file as its patches arrive; the bank is never held whole.
         const auto bankName = numbered (job.baseName, i, banks);
-        bank.setProperty ("name", bankName, nullptr);
+        const auto bank = bankTree (bankName);
+        const auto file = job.folder.getChildFile (bankName + ".orbbank");
+        SafeFileWriter writer (file);
+        if (auto* out = writer.stream())
+        {
+            Orb::writeXmlDeclaration (*out);
+            Orb::writeXmlStartTag (*out, bank);
+        }
 
+        int patches = 0;
         for (int j = i * perBank; j < std::min ((i + 1) * perBank, n); ++j)
         {
             Converted converted;
-            if (stop() || ! pool.take (j, converted, stop))
+            if (stop() || ! pool->take (j, converted, stop))
             {
                 result.stopped = true;
                 break;
@@ -193,12 +292,17 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
             if (hooks.status != nullptr)
                 hooks.status (voice.name);
 
-            bank.appendChild (converted.patch, nullptr);
+            if (auto* out = writer.stream())
+            {
+                Orb::writeXmlNewLine (*out);
+                out->write (converted.inBank.getData(), converted.inBank.getSize());
+            }
+            ++patches;
 
             if (job.singles)
             {
                 ++result.files;
-                if (writeTextSafely (singlesFolder.getChildFile (singleFileName (j, voice.name, ".orbalin")), converted.text))
+                if (writeFileSafely (singlesFolder.getChildFile (singleFileName (j, voice.name, ".orbalin")), converted.single))
                     ++singlesWritten;
                 else
                     ++result.failed;
@@ -208,20 +312,25 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
                 hooks.progress ((double) (j + 1) / (double) n);
         }
 
+        // A bank stopped midway goes with its writer, unwritten.
         if (result.stopped)
             break;
 
-        const auto file = job.folder.getChildFile (bankName + ".orbbank");
-        ++result.files;
-        if (writeTreeSafely (file, bank))
+        if (auto* out = writer.stream())
         {
-            result.lines.add ("  " + file.getFileName() + ": " + juce::String (bank.getNumChildren()) + " patches");
+            Orb::writeXmlEndTag (*out, bank);
+            Orb::writeXmlNewLine (*out);
+        }
+        ++result.files;
+        if (writer.finish())
+        {
+            result.lines.add ("  " + file.getFileName() + ": " + juce::String (patches) + " patches");
         }
         else
         {
             // What kept this bank from the disk would keep the next ones too: convert no more.
             ++result.failed;
-            result.lines.add ("  Couldn't write " + file.getFullPathName());
+            result.lines.add ("  " + couldNotWrite (file));
             break;
         }
     }
@@ -229,6 +338,8 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
     if (job.singles && ! result.stopped && singlesWritten > 0)
         result.lines.add ("  Single patches in " + singlesFolder.getFileName());
 
+    pool.reset();
+    returnFreedMemory();
     return result;
 }
 

@@ -41,10 +41,19 @@ struct OrbExportHooks
     the banks ("<base>.orbbank", or "<base> 01.orbbank" ... for several), and with singles one
     patch file per voice. The files are written on the calling thread in voice order as their
     voices are ready, the same for any number of workers; the hooks are called there too, in that
-    order. A bank being filled when a stop is asked for is not written. Converts nothing when the
-    folder cannot be created or written, and once a bank fails to write, writes nothing more and
-    converts no more than the voices the workers already hold. */
+    order. Each bank's text goes to its file as its patches arrive. A bank being filled when a
+    stop is asked for is not written. Converts nothing when orbBankSizeRefusal refuses the job or
+    the folder cannot be created or written, and once a bank fails to write, writes nothing more
+    and converts no more than the voices the workers already hold. */
 OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hooks);
+
+/** The most patches one bank of the job can hold and still be read back: a bound of the text of
+    the widest patch a conversion can make, with the job's longest voice name. */
+int orbBankCapacity (const OrbExportJob& job);
+
+/** The log line that refuses a job whose banks would hold more than orbBankCapacity patches,
+    asking for a smaller bank size; empty when the job's banks can be read back. */
+juce::String orbBankSizeRefusal (const OrbExportJob& job);
 
 /** The names an export of numVoices voices would write into folder. */
 juce::Array<juce::File> orbExportTargets (int numVoices, int perBank, const juce::File& folder,

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-OrbalinProcessor::OrbalinProcessor()
+OrbalinProcessor::OrbalinProcessor() : OrbalinProcessor (StartingBank::factory)
+{
+}
+
+OrbalinProcessor::OrbalinProcessor (StartingBank startingBank)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       params (*this, nullptr, "Params", Orb::createParameterLayout())
 {
@@ -17,7 +21,10 @@ OrbalinProcessor::OrbalinProcessor()
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     cleansOnPublish = ! onMessageThread;
 
-    loadFactoryBank();
+    if (startingBank == StartingBank::factory)
+        loadFactoryBank();
+    else
+        layoutChanged(); // the default patch, published as a loaded one would be
 
     if (onMessageThread)
         startTimerHz (2);
@@ -51,7 +58,7 @@ void OrbalinProcessor::MessageThreadRelease::operator() (OrbalinProcessor* proce
 
 OrbalinProcessor::WorkerPtr OrbalinProcessor::createForWorker()
 {
-    return WorkerPtr (new OrbalinProcessor());
+    return WorkerPtr (new OrbalinProcessor (StartingBank::none));
 }
 
 juce::AudioProcessor* createPluginFilter()

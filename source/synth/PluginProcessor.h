@@ -44,7 +44,9 @@ public:
 
     using WorkerPtr = std::unique_ptr<OrbalinProcessor, MessageThreadRelease>;
 
-    /** A processor for a worker thread: built there, released on the message thread. */
+    /** A processor for a worker thread: built there, released on the message thread. It starts
+        with the default patch and an empty bank: a worker converts and auditions patches, and
+        fifteen factory patch trees on each of many workers would only take memory. */
     static WorkerPtr createForWorker();
 
     //==============================================================================
@@ -118,6 +120,8 @@ public:
     bool loadPatchFile (const juce::File& file);
 
     static std::vector<juce::ValueTree> readBank (const juce::File& file, juce::String& name);
+    /** The largest patch or bank file the readers take; nothing writes a larger bank. */
+    static constexpr juce::int64 maxFileBytes = 256 * 1024 * 1024;
     bool saveBankFile (const juce::File& file);
     bool loadBankFile (const juce::File& file);
     void loadFactoryBank();
@@ -175,6 +179,9 @@ private:
     mutable std::unique_ptr<Orb::Engine> auditionEngine;
     // Without a timer (a processor built off the message thread) publishing cleans up.
     bool cleansOnPublish = false;
+
+    enum class StartingBank { factory, none };
+    explicit OrbalinProcessor (StartingBank startingBank);
 
     void renderRange (juce::AudioBuffer<float>& buffer, int from, int to, const Orb::Routing& r) noexcept;
     void handleMidi (const juce::uint8* data, int numBytes, const Orb::Routing& r) noexcept;

@@ -21,13 +21,10 @@ const juce::Identifier nameProp ("name");
 const juce::Identifier bankFileProp ("bankFile");
 const juce::Identifier programProp ("program");
 
-// A bank of 512 of the largest patches the program writes takes about 18 MB.
-constexpr juce::int64 maxDocumentBytes = 256 * 1024 * 1024;
-
 juce::ValueTree readTree (const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (Orb::readWholeFile (file, maxDocumentBytes, data) != Orb::FileRead::ok)
+    if (Orb::readWholeFile (file, OrbalinProcessor::maxFileBytes, data) != Orb::FileRead::ok)
         return {};
 
     if (auto xml = Orb::parseShallowXml (data))

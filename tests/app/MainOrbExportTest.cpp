@@ -2,6 +2,11 @@
 // window and the replace boxes are in ExportWindowTest.cpp.
 #include "ExportTestKit.h"
 #include "Librarian.h"
+#include "app/OrbExport.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 using TestSupport::lines;
 using TestSupport::voice;
@@ -29,6 +34,14 @@ protected:
     }
 
     juce::String lastLine() const { return logLines()[logLines().size() - 1]; }
+
+    /** One voice loaded and highlighted, and its patch as "Save patch..." takes it. */
+    juce::ValueTree onePatch()
+    {
+        loadVoices (1);
+        main.table.selectRow (0);
+        return main.convertedCurrent();
+    }
 };
 
 TEST_F (MainOrbExport, TargetsFollowTheBankSizeAndTheSinglesToggle)
@@ -88,6 +101,31 @@ TEST_F (MainOrbExport, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeTheExport
     EXPECT_EQ (blocked.loadFileAsString(), "x");
 }
 
+TEST_F (MainOrbExport, AllInOneBankTooLargeToReadBackIsRefusedBeforeAnythingIsTrashedOrWritten)
+{
+    ExportTestKit::ScopedHome home (ExportTestKit::Trash::ready);
+    OrbExportJob like;
+    like.baseName = "DX Selection";
+    const int capacity = orbBankCapacity (like);
+    loadVoices (capacity + 1);
+    main.bankSizeBox.setSelectedId (6, juce::sendNotificationSync); // all in one bank
+    main.singlePatchesToggle.setToggleState (true, juce::dontSendNotification);
+    ASSERT_TRUE ((out / "DX Selection.orbbank").replaceWithText ("the old bank"));
+    ASSERT_TRUE ((out / "DX Selection patches/001 OLD.orbalin").create());
+
+    const auto before = logLines().size();
+    main.startOrb();
+    EXPECT_FALSE (main.exportRunning());
+    EXPECT_TRUE (main.exportBanksButton.isEnabled());
+    ASSERT_EQ (logLines().size(), before + 1);
+    EXPECT_EQ (lastLine(), "DX Selection.orbbank would hold " + juce::String (capacity + 1) + " patches, more than the "
+                               + juce::String (capacity) + " one bank can hold, so nothing was exported. "
+                               "Choose a smaller bank size.");
+    EXPECT_EQ ((out / "DX Selection.orbbank").loadFileAsString(), "the old bank");
+    EXPECT_EQ (ExportTestKit::namesIn (out / "DX Selection patches"), lines ({ "001 OLD.orbalin" }));
+    EXPECT_EQ (ExportTestKit::namesIn (home.trash()).size(), 0);
+}
+
 TEST_F (MainOrbExport, WithoutAnExportAQuitGoesAheadAtOnce)
 {
     bool quit = false;
@@ -113,9 +151,7 @@ TEST_F (MainOrbExport, SavePatchSuggestsTheVoiceNameInTheOrbalinFolder)
 
 TEST_F (MainOrbExport, ASavedPatchGetsItsExtensionAddedNotSwappedIn)
 {
-    loadVoices (1);
-    main.table.selectRow (0);
-    const auto patch = main.convertedCurrent();
+    const auto patch = onePatch();
     ASSERT_TRUE (patch.isValid());
 
     struct Case { const char* chosen; const char* written; };
@@ -144,9 +180,7 @@ TEST_F (MainOrbExport, ASavedPatchGetsItsExtensionAddedNotSwappedIn)
 
 TEST_F (MainOrbExport, APatchSavedThroughALinkReplacesTheFileItPointsToAndKeepsTheLink)
 {
-    loadVoices (1);
-    main.table.selectRow (0);
-    const auto patch = main.convertedCurrent();
+    const auto patch = onePatch();
     ASSERT_TRUE (patch.isValid());
     const auto real = out / "kept/pad.orbalin", link = out / "pad.orbalin";
     ASSERT_TRUE (real.getParentDirectory().createDirectory());
@@ -159,5 +193,22 @@ TEST_F (MainOrbExport, APatchSavedThroughALinkReplacesTheFileItPointsToAndKeepsT
     OrbalinProcessor p;
     EXPECT_TRUE (p.loadPatchFile (real));
     EXPECT_EQ (p.layout.name, "V 0");
+}
+
+TEST_F (MainOrbExport, APatchSavedOntoAPipeIsRefusedWithTheReasonAndThePipeStays)
+{
+    const auto patch = onePatch();
+    ASSERT_TRUE (patch.isValid());
+    const auto pipe = out / "pad.orbalin", link = out / "link.orbalin";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File::createSymbolicLink (link, "pad.orbalin", false));
+
+    for (const auto& target : { pipe, link })
+    {
+        main.savePatchAs (target, patch);
+        EXPECT_EQ (lastLine(), "Couldn't write " + target.getFullPathName() + " (a pipe or a device is there, not a file)");
+    }
+    EXPECT_TRUE (std::filesystem::is_fifo (pipe.getFullPathName().toStdString()));
+    EXPECT_EQ (ExportTestKit::namesIn (out.folder), lines ({ "link.orbalin", "pad.orbalin" }));
 }
 } // namespace

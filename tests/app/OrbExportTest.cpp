@@ -3,6 +3,7 @@
 #include "synth/ParamId.h"
 #include "synth/PluginProcessor.h"
 #include "ExportTestKit.h"
+#include "support/Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,88 @@ TEST_F (OrbExportRun, AFolderThatCannotBeWrittenStopsTheExportBeforeAnyConversio
     const auto result = runOrbExport (job, {});
     EXPECT_TRUE (result.refusal.isEmpty());
     EXPECT_EQ (namesIn (job.folder), list ({ "B 01.orbbank", "B 02.orbbank", "B patches" }));
+}
+
+TEST_F (OrbExportRun, BanksAndSinglePatchesAreTheFrameworksTextOfTheirTreesByteForByte)
+{
+    VOICEWELL_NEED_SAMPLES ("rom1a-bank.syx", "32-banks-in-one.syx");
+    for (const auto* name : { "rom1a-bank.syx", "32-banks-in-one.syx" })
+    {
+        juce::String error;
+        const auto voices = DX::read (TestSupport::samplesFolder().getChildFile (name), error);
+        job.voices.insert (job.voices.end(), voices.begin(), voices.begin() + std::min<size_t> (voices.size(), 96));
+    }
+    job.voices[5].name = "<&\"'>";
+    job.options = { true, false };
+    job.perBank = 64;
+    job.singles = true;
+    ASSERT_EQ (runOrbExport (job, {}).failed, 0);
+
+    // Read back, a file's tree holds its values as text, which the framework writes unchanged.
+    const auto frameworkText = [] (const juce::File& f)
+    {
+        const auto tree = juce::ValueTree::fromXml (*juce::parseXML (f));
+        juce::MemoryOutputStream out;
+        tree.createXml()->writeTo (out);
+        return out.getMemoryBlock();
+    };
+    auto files = job.folder.getChildFile ("B patches").findChildFiles (juce::File::findFiles, false);
+    files.add (job.folder.getChildFile ("B 01.orbbank"));
+    files.add (job.folder.getChildFile ("B 02.orbbank"));
+    ASSERT_EQ (files.size(), 130);
+    for (const auto& f : files)
+    {
+        juce::MemoryBlock written;
+        ASSERT_TRUE (f.loadFileAsData (written));
+        EXPECT_TRUE (written == frameworkText (f)) << f.getFileName();
+    }
+}
+
+TEST_F (OrbExportRun, ABankTooLargeToReadBackIsRefusedBeforeAnything)
+{
+    const int capacity = orbBankCapacity (job);
+    job.voices = Fixtures::voices (0, capacity + 1);
+    job.perBank = capacity + 1;
+    job.singles = true;
+
+    int conversions = 0;
+    OrbExportHooks hooks;
+    hooks.status = [&] (const juce::String&) { ++conversions; };
+    const auto result = runOrbExport (job, hooks);
+    EXPECT_EQ (result.refusal, "B.orbbank would hold " + juce::String (capacity + 1) + " patches, more than the "
+                                   + juce::String (capacity) + " one bank can hold, so nothing was exported. "
+                                   "Choose a smaller bank size.");
+    EXPECT_EQ (conversions, 0);
+    EXPECT_EQ (result.files, 0);
+    EXPECT_FALSE (job.folder.exists());
+
+    // Banks of that many, or the first of several banks, hold the largest patches a conversion
+    // makes with room to spare.
+    job.perBank = capacity;
+    EXPECT_TRUE (orbBankSizeRefusal (job).isEmpty());
+    job.perBank = capacity + 1;
+    job.voices.resize (2 * (size_t) capacity + 2);
+    EXPECT_TRUE (orbBankSizeRefusal (job).startsWith ("B 01.orbbank would hold " + juce::String (capacity + 1) + " patches"));
+}
+
+TEST_F (OrbExportRun, TheBankCapacityBoundsTheTextOfRealPatches)
+{
+    // The widest patch of a conversion: levelled, with effects, every operator in use.
+    job.voices = Fixtures::voices (0, 32);
+    for (auto& v : job.voices)
+        v.name = "&&&&&&&&&&";
+    job.options = { true, true };
+    job.perBank = 32;
+    job.singles = false;
+    ASSERT_EQ (runOrbExport (job, {}).failed, 0);
+
+    const auto bank = job.folder.getChildFile ("B.orbbank");
+    const int capacity = orbBankCapacity (job);
+    // Each patch's share of the file, taken at its largest, times the capacity stays within the
+    // readers' limit; and the bound is not so loose that "All in one bank" loses its use.
+    const auto perPatch = bank.getSize() / 32 + 1;
+    EXPECT_LE (perPatch * capacity, OrbalinProcessor::maxFileBytes);
+    EXPECT_GT (capacity, 4000);
 }
 
 TEST_F (OrbExportRun, TargetsAreTheBanksAndTheFolderOfSinglePatches)
