@@ -226,8 +226,10 @@ TEST (EngineSilence, a_released_voice_ends_with_its_fed_paths)
 TEST (EngineSilence, an_operator_of_each_type_silent_and_then_retriggered_plays_as_in_the_literal_order)
 {
     // A wave operator falls silent once its decay towards 0 is inaudible; the other types only once their
-    // envelope has ended, since their filter, string or body rings on without amplitude. Five voices in two
-    // groups, two of them retriggered after the silence: lanes that run beside lanes that do not.
+    // envelope has ended, since their filter, string or body rings on without amplitude. The two operators
+    // under test, one sounding and one only modulating, also modulate a wave carrier that sounds on. Five voices
+    // in two groups, two of them retriggered after the silence and released one after the other: lanes that
+    // run beside lanes that do not.
     const char* const typeNames[] = { "wave", "wave with filter", "plucked string", "modal body" };
     const int notes[] = { 48, 55, 60, 64, 67 };
     for (int type = 0; type < Orb::numOpTypes; ++type)
@@ -249,11 +251,15 @@ TEST (EngineSilence, an_operator_of_each_type_silent_and_then_retriggered_plays_
                 d.c2 = 0.8f;
                 d.c3 = 0.3f;
                 d.mat = 3;
+                patch.def (1).s = 0.5f;
+                patch.def (1).r = 1.0f;
                 patch.path (0).ar = 2.0f; // a released voice outlives its operators
                 patch.settings.master = 0.1f;
-                const int a = patch.op (0, 0), b = patch.op (0, 0);
+                const int a = patch.op (0, 0), b = patch.op (0, -1), carrier = patch.op (1, 0);
                 patch.link (a, a, 1.0f);
                 patch.link (a, b, 0.4f);
+                patch.link (a, carrier, 0.3f);
+                patch.link (b, carrier, 0.3f);
                 if (cycle)
                     patch.link (b, a, 0.2f);
                 patch.compile();
@@ -268,22 +274,33 @@ TEST (EngineSilence, an_operator_of_each_type_silent_and_then_retriggered_plays_
                     for (int note : notes)
                         twins.noteOff (note);
                 // Sample by sample while the operators fall silent: the engine decides on silence at every sample.
-                twins.render (patch, 14400, 1);
+                twins.render (patch, 7200, 1);
                 for (int i = 0; i < 5; ++i)
                 {
-                    const auto& v = twins.fast->voice (i);
+                    // Silent, each operator holds the outputs (but for the sign of a zero) and the phase that doing
+                    // all the work gives it.
+                    const auto &v = twins.fast->voice (i), &w = twins.literal->voice (i);
                     ASSERT_TRUE (v.active) << name;
                     for (int s : { a, b })
                     {
                         ASSERT_EQ (v.env[s].level, 0.0f) << name << ": voice " << i << " still sounds";
                         ASSERT_EQ (v.env[s].idle(), released) << name;
+                        EXPECT_TRUE (v.out[s] == w.out[s] && v.y1[s] == w.y1[s] && v.y2[s] == w.y2[s])
+                            << name << ": voice " << i << " slot " << s;
+                        EXPECT_EQ (v.phase[s], w.phase[s]) << name << ": voice " << i << " slot " << s;
                     }
                 }
 
+                const size_t again = twins.fast.left.size();
                 twins.play (patch, 60);
+                twins.render (patch, 960, 300);
                 twins.play (patch, 48);
-                twins.render (patch, 14400, 300);
-                EXPECT_GT (peak (twins.fast.left, twins.fast.left.size() - 14400), 1.0e-3f) << name;
+                twins.render (patch, 2400, 300);
+                twins.noteOff (60);
+                twins.render (patch, 960, 300);
+                twins.noteOff (48);
+                twins.render (patch, 9600, 300);
+                EXPECT_GT (peak (twins.fast.left, again), 1.0e-3f) << name;
                 EXPECT_EQ (twins.firstDifference(), twins.fast.left.size()) << name;
             }
         }
