@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 using namespace EngineTest;
 
 namespace
@@ -28,6 +31,51 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
         d = std::max (d, std::fabs (a[i] - b[i]));
     return d;
 }
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+/** The first sample at which two renders of the same length differ in any bit of either channel; the length
+    where they agree. */
+size_t firstDifference (const Rig& a, const Rig& b)
+{
+    const size_t n = std::min (a.left.size(), b.left.size());
+    for (size_t i = 0; i < n; ++i)
+        if (! sameBits (a.left[i], b.left[i]) || ! sameBits (a.right[i], b.right[i]))
+            return i;
+    return n;
+}
+
+/** The same notes on an engine that takes its shortcuts and on one that does all the work in the literal order. */
+struct Twins
+{
+    Rig fast, literal;
+
+    Twins() { literal->setShortcuts (false); }
+
+    void play (Patch& patch, int note)
+    {
+        fast.play (patch, note);
+        literal.play (patch, note);
+    }
+
+    void noteOff (int note)
+    {
+        fast->noteOff (note);
+        literal->noteOff (note);
+    }
+
+    void render (Patch& patch, int n, int block)
+    {
+        fast.render (patch, n, block);
+        literal.render (patch, n, block);
+    }
+
+    /** Where the two first differ; fast.left.size() when they agree to the bit. */
+    size_t firstDifference() const { return ::firstDifference (fast, literal); }
+};
 
 /** One sine on path A; paths B to D fed by nothing, with slow releases and moving parts of their own. */
 Patch oneFedPath()
@@ -173,4 +221,180 @@ TEST (EngineSilence, a_released_voice_ends_with_its_fed_paths)
     EXPECT_EQ (rig->activeVoices(), 1);
     rig.render (p, rig.samples (2.0));
     EXPECT_EQ (rig->activeVoices(), 0);
+}
+
+TEST (EngineSilence, an_operator_of_each_type_silent_and_then_retriggered_plays_as_in_the_literal_order)
+{
+    // A wave operator falls silent once its decay towards 0 is inaudible; the other types only once their
+    // envelope has ended, since their filter, string or body rings on without amplitude. The two operators
+    // under test, one sounding and one only modulating, also modulate a wave carrier that sounds on. Five voices
+    // in two groups, two of them retriggered after the silence and released one after the other: lanes that
+    // run beside lanes that do not.
+    const char* const typeNames[] = { "wave", "wave with filter", "plucked string", "modal body" };
+    const int notes[] = { 48, 55, 60, 64, 67 };
+    for (int type = 0; type < Orb::numOpTypes; ++type)
+    {
+        for (const bool released : { false, true })
+        {
+            for (const bool cycle : { false, true })
+            {
+                const std::string name = std::string (typeNames[type]) + (released ? ", released" : ", decayed to 0")
+                                         + (cycle ? ", in a cycle" : "");
+                Patch patch;
+                auto& d = patch.def (0);
+                d.type = type;
+                d.a = 0.005f;
+                d.d = 0.05f;
+                d.s = released ? 0.6f : 0.0f;
+                d.r = 0.03f;
+                d.c1 = 0.7f;
+                d.c2 = 0.8f;
+                d.c3 = 0.3f;
+                d.mat = 3;
+                patch.def (1).s = 0.5f;
+                patch.def (1).r = 1.0f;
+                patch.path (0).ar = 2.0f; // a released voice outlives its operators
+                patch.settings.master = 0.1f;
+                const int a = patch.op (0, 0), b = patch.op (0, -1), carrier = patch.op (1, 0);
+                patch.link (a, a, 1.0f);
+                patch.link (a, b, 0.4f);
+                patch.link (a, carrier, 0.3f);
+                patch.link (b, carrier, 0.3f);
+                if (cycle)
+                    patch.link (b, a, 0.2f);
+                patch.compile();
+
+                Twins twins;
+                for (int note : notes)
+                {
+                    twins.play (patch, note);
+                    twins.render (patch, 960, 300);
+                }
+                if (released)
+                    for (int note : notes)
+                        twins.noteOff (note);
+                // Sample by sample while the operators fall silent: the engine decides on silence at every sample.
+                twins.render (patch, 7200, 1);
+                for (int i = 0; i < 5; ++i)
+                {
+                    // Silent, each operator holds the outputs (but for the sign of a zero) and the phase that doing
+                    // all the work gives it.
+                    const auto &v = twins.fast->voice (i), &w = twins.literal->voice (i);
+                    ASSERT_TRUE (v.active) << name;
+                    for (int s : { a, b })
+                    {
+                        ASSERT_EQ (v.env[s].level, 0.0f) << name << ": voice " << i << " still sounds";
+                        ASSERT_EQ (v.env[s].idle(), released) << name;
+                        EXPECT_TRUE (v.out[s] == w.out[s] && v.y1[s] == w.y1[s] && v.y2[s] == w.y2[s])
+                            << name << ": voice " << i << " slot " << s;
+                        EXPECT_EQ (v.phase[s], w.phase[s]) << name << ": voice " << i << " slot " << s;
+                    }
+                }
+
+                const size_t again = twins.fast.left.size();
+                twins.play (patch, 60);
+                twins.render (patch, 960, 300);
+                twins.play (patch, 48);
+                twins.render (patch, 2400, 300);
+                twins.noteOff (60);
+                twins.render (patch, 960, 300);
+                twins.noteOff (48);
+                twins.render (patch, 9600, 300);
+                EXPECT_GT (peak (twins.fast.left, again), 1.0e-3f) << name;
+                EXPECT_EQ (twins.firstDifference(), twins.fast.left.size()) << name;
+            }
+        }
+    }
+}
+
+TEST (EngineSilence, a_path_that_stops_being_fed_mid_note_rings_on)
+{
+    // Whether its operator falls silent or its wire is moved away, a filter holding a tail runs on. The reference
+    // does all the work in the literal order and, for a moved wire, turns the operator down to 0 instead.
+    struct Case
+    {
+        const char* name;
+        int filter;
+        bool moveWire;
+    };
+    const Case cases[] = {
+        { "comb, operator falls silent", Orb::Comb, false },
+        { "comb, wire moved away", Orb::Comb, true },
+        { "resonant low-pass, operator falls silent", Orb::LowPass, false },
+        { "resonant low-pass, wire moved away", Orb::LowPass, true },
+        { "vowel, operator falls silent", Orb::Vowel, false },
+        { "vowel, wire moved away", Orb::Vowel, true },
+    };
+    for (const auto& c : cases)
+    {
+        Patch patch;
+        patch.def (0).d = 0.05f;
+        patch.def (0).s = c.moveWire ? 1.0f : 0.0f;
+        patch.op (0, 0);
+        auto& path = patch.path (0);
+        path.ft = c.filter;
+        path.cut = 200.0f; // the comb's delay is 240 samples
+        path.res = 0.97f;
+        patch.settings.master = 0.3f;
+        patch.compile();
+        auto reference = patch;
+
+        Rig fast, literal;
+        literal->setShortcuts (false);
+        fast.play (patch, 60);
+        literal.play (reference, 60);
+        fast.render (patch, 4800); // a whole number of control periods: the change lands on a tick
+        literal.render (reference, 4800);
+        if (c.moveWire)
+        {
+            patch.layout.inst[0].out = -1;
+            patch.compile();
+            reference.def (0).level = 0.0f;
+        }
+        const auto from = fast.render (patch, 24000);
+        literal.render (reference, 24000);
+
+        EXPECT_EQ (firstDifference (fast, literal), fast.left.size()) << c.name;
+        if (c.filter == Orb::Comb && c.moveWire) // 40 round trips at 0.97 later
+            EXPECT_GT (rms (fast.left, from + 9600, 2400), 0.1f * rms (fast.left, 2400, 2400)) << c.name;
+    }
+}
+
+TEST (EngineSilence, a_ring_input_that_falls_silent_and_unfed_still_gives_the_ring_its_taps)
+{
+    // Path B's operator decays to silence: the path is empty and nothing feeds it, but the ring still reads
+    // it (0, plus the offset). Voice 0 is retriggered, so in the first group of voices path B sounds while
+    // voice 4 in the second reads its own silent path B.
+    for (const bool afterFilter : { false, true })
+    {
+        Patch patch;
+        patch.def (1).ratio = 1.5f;
+        patch.def (1).d = 0.05f;
+        patch.def (1).s = 0.0f;
+        patch.op (0, 0);
+        patch.op (1, 1);
+        auto& ring = patch.settings.ring;
+        ring.on = true;
+        ring.inA = 0;
+        ring.inB = 1;
+        ring.tapA = false;
+        ring.tapB = afterFilter;
+        ring.blend = 0.0f;
+        ring.dry = 0.0f;
+        ring.offset = 0.5f;
+        ring.gain = 1.0f;
+        ring.dest = 2;
+        ring.amt = 1.0f;
+        ring.mix = 0.75f;
+        patch.settings.master = 0.1f;
+        patch.compile();
+
+        Twins twins;
+        for (int note : { 48, 52, 55, 60, 64 })
+            twins.play (patch, note);
+        twins.render (patch, 14400, 300);
+        twins.play (patch, 48);
+        twins.render (patch, 4800, 300);
+        EXPECT_EQ (twins.firstDifference(), twins.fast.left.size()) << (afterFilter ? "after" : "before") << " the filter";
+    }
 }
