@@ -170,9 +170,9 @@ TEST_F (OrbExportRun, ABankThatCannotBeWrittenEndsTheExportWithItsLine)
     EXPECT_EQ (result.lines, list ({ "  B 01.orbbank: 32 patches",
                                      "  Couldn't write " + job.folder.getChildFile ("B 02.orbbank").getFullPathName(),
                                      "  Single patches in B patches" }));
-    EXPECT_EQ (conversions, 64) << "the third bank is not converted";
+    EXPECT_EQ (conversions, 32) << "a bank that cannot even begin is not converted, nor any after it";
     EXPECT_EQ (result.failed, 1);
-    EXPECT_EQ (result.files, 66);
+    EXPECT_EQ (result.files, 34);
     EXPECT_FALSE (result.stopped);
     EXPECT_FALSE (job.folder.getChildFile ("B 03.orbbank").exists());
 }
