@@ -110,7 +110,8 @@ struct Report
     float worstCents = 0.0f;          // largest absolute error of those, in cents
     bool pitchEnvLeftOut = false;     // some pitch envelope level is not 50
     bool transposeLeftOut = false;    // transpose is not whole octaves from 24
-    bool keyScalingAtMiddleC = false; // some audible ratio operator's level moves by more than 2
+    bool keyScalingAtMiddleC = false; // some audible ratio operator's scaled level moves by more
+                                      // than 2 steps (0.75 dB each) at middle C
 
     /** One line per loss; empty when the voice converts closely. */
     juce::StringArray notes() const;
