@@ -144,6 +144,7 @@ TEST_F (Loading, AFolderThatCannotBeListedIsLoggedWhereverItIsMet)
     bank ("set/b locked/inside.syx", { voice ("INSIDE", 2) });
     bank ("set/c.syx", { voice ("C", 3) });
     auto later = bank ("later.syx", { voice ("LATER", 4) });
+    TestSupport::openToEveryone (files.folder);
     const TestSupport::LockedFolder walked (files / "set/b locked"), named (files / "named");
     {
         const TestSupport::AsOrdinaryUser ordinary;
