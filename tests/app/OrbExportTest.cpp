@@ -294,7 +294,7 @@ TEST_F (OrbExportRun, TheBankCapacityBoundsTheTextOfRealPatches)
 
     const auto bank = job.folder.getChildFile ("B.orbbank");
     const int capacity = orbBankCapacity (job);
-    // Each patch's share of the file, taken at its largest, times the capacity stays within the
+    // Each patch's average share of the file, rounded up, times the capacity stays within the
     // readers' limit; and the bound is not so loose that "All in one bank" loses its use.
     const auto perPatch = bank.getSize() / 32 + 1;
     EXPECT_LE (perPatch * capacity, OrbalinProcessor::maxFileBytes);
