@@ -48,14 +48,6 @@ struct Converted
     bool ready = false;
 };
 
-juce::ValueTree bankTree (const juce::String& name)
-{
-    juce::ValueTree bank ("OrbalinBank");
-    bank.setProperty ("version", 1, nullptr);
-    bank.setProperty ("name", name, nullptr);
-    return bank;
-}
-
 /** The patch of processor grown as wide as the patches of a conversion can be: every instance
     and link in use, every morph point, the widest colours, and a name of nameLength characters,
     each written as the longest entity ("&#1114111;"). Its numbers stand for any numbers. */
@@ -210,7 +202,7 @@ int orbBankCapacity (const OrbExportJob& job)
     // The declaration, the bank's tags and its closing newline, with the longest of its names.
     const int perBank = std::max (1, job.perBank);
     const int banks = ((int) job.voices.size() + perBank - 1) / perBank;
-    const auto bank = bankTree (numbered (job.baseName, std::max (0, banks - 1), banks));
+    const auto bank = OrbalinProcessor::bankTree (numbered (job.baseName, std::max (0, banks - 1), banks));
     juce::MemoryOutputStream frame;
     Orb::writeXmlDeclaration (frame);
     Orb::writeXmlStartTag (frame, bank);
@@ -259,6 +251,14 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
 
     auto pool = std::make_unique<ConversionPool> (job, workerCount (job.workers, n));
 
+    // What keeps a bank from the disk would keep the next ones too: convert no more.
+    const auto failedBank = [&result] (const juce::File& file)
+    {
+        ++result.files;
+        ++result.failed;
+        result.lines.add ("  " + couldNotWrite (file));
+    };
+
     for (int i = 0; i < banks && ! result.stopped; ++i)
     {
         if (stop())
@@ -269,14 +269,17 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
 
         // The bank's text goes to its file as its patches arrive; the bank is never held whole.
         const auto bankName = numbered (job.baseName, i, banks);
-        const auto bank = bankTree (bankName);
+        const auto bank = OrbalinProcessor::bankTree (bankName);
         const auto file = job.folder.getChildFile (bankName + ".orbbank");
         SafeFileWriter writer (file);
-        if (auto* out = writer.stream())
+        auto* const out = writer.stream();
+        if (out == nullptr)
         {
-            Orb::writeXmlDeclaration (*out);
-            Orb::writeXmlStartTag (*out, bank);
+            failedBank (file);
+            break;
         }
+        Orb::writeXmlDeclaration (*out);
+        Orb::writeXmlStartTag (*out, bank);
 
         int patches = 0;
         for (int j = i * perBank; j < std::min ((i + 1) * perBank, n); ++j)
@@ -292,11 +295,8 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
             if (hooks.status != nullptr)
                 hooks.status (voice.name);
 
-            if (auto* out = writer.stream())
-            {
-                Orb::writeXmlNewLine (*out);
-                out->write (converted.inBank.getData(), converted.inBank.getSize());
-            }
+            Orb::writeXmlNewLine (*out);
+            out->write (converted.inBank.getData(), converted.inBank.getSize());
             ++patches;
 
             if (job.singles)
@@ -316,23 +316,15 @@ OrbExportResult runOrbExport (const OrbExportJob& job, const OrbExportHooks& hoo
         if (result.stopped)
             break;
 
-        if (auto* out = writer.stream())
+        Orb::writeXmlEndTag (*out, bank);
+        Orb::writeXmlNewLine (*out);
+        if (! writer.finish())
         {
-            Orb::writeXmlEndTag (*out, bank);
-            Orb::writeXmlNewLine (*out);
-        }
-        ++result.files;
-        if (writer.finish())
-        {
-            result.lines.add ("  " + file.getFileName() + ": " + juce::String (patches) + " patches");
-        }
-        else
-        {
-            // What kept this bank from the disk would keep the next ones too: convert no more.
-            ++result.failed;
-            result.lines.add ("  " + couldNotWrite (file));
+            failedBank (file);
             break;
         }
+        ++result.files;
+        result.lines.add ("  " + file.getFileName() + ": " + juce::String (patches) + " patches");
     }
 
     if (job.singles && ! result.stopped && singlesWritten > 0)

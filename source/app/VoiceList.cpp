@@ -328,13 +328,23 @@ void Main::load (const juce::Array<juce::File>& files)
 
 void Main::addFiles (const std::vector<BankFile>& files)
 {
-    // Read and assessed on every core, the files are taken into the list one by one in their
-    // order, exactly as if each had been read in its turn. Reading runs only a few groups of
-    // files ahead of taking, so that what was read and not yet taken stays small beside the list.
+    // The files are read and assessed a group at a time on the load threads, and taken into the
+    // list one by one in their order, exactly as if each had been read in its turn. Reading runs
+    // at most groupsAhead groups ahead of taking, so that what was read and not yet taken stays
+    // small beside the list.
     std::vector<const BankFile*> unread;
     for (const auto& f : files)
         if (loadedPaths.count (f.file.getFullPathName()) == 0)
             unread.push_back (&f);
+
+    // The most voices that unread[u] onwards can hold, for the list's reservations: a file over
+    // the reader's limit is not read, and every voice takes some bytes of its file.
+    std::vector<size_t> mostVoicesFrom (unread.size() + 1, 0);
+    for (auto u = unread.size(); u-- > 0;)
+    {
+        const auto bytes = juce::jlimit ((juce::int64) 0, DX::maxFileBytes, unread[u]->file.getSize());
+        mostVoicesFrom[u] = mostVoicesFrom[u + 1] + (size_t) (bytes / DX::leastBytesPerVoice);
+    }
 
     constexpr size_t groupSize = 8;
     constexpr int groupsAhead = 4;
@@ -361,12 +371,14 @@ void Main::addFiles (const std::vector<BankFile>& files)
 
         // Room for the files still to come at the voices per file so far, so that the list is
         // not moved late, when moving it holds it twice; room it never uses takes no memory.
+        // One large file first must not promise as much of every small one after it.
         voicesTaken += r.entries.size();
         const auto need = entries.size() + r.entries.size();
         if (need > entries.capacity())
         {
             const auto expected = voicesTaken * (unread.size() - u - 1) / (u + 1);
-            entries.reserve (std::max (need + expected + expected / 8, 2 * entries.capacity()));
+            const auto ahead = std::min (expected + expected / 8, mostVoicesFrom[u + 1]);
+            entries.reserve (std::max (need + ahead, 2 * entries.capacity()));
         }
 
         loadedFiles.add (path);

@@ -5,7 +5,6 @@
 #include "synth/SafeWrite.h"
 #include "synth/ui/Theme.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -28,7 +27,7 @@ public:
     /** The least and most the content may be resized to. */
     void setContentLimits (int minWidth, int minHeight, int maxWidth, int maxHeight)
     {
-        contentLimits = { minWidth, minHeight, maxWidth, maxHeight };
+        contentLimits = Limits { minWidth, minHeight, maxWidth, maxHeight };
         limitsFrame.reset();
         fitLimitsToFrame();
     }
@@ -54,14 +53,20 @@ private:
         const auto* peer = getPeer();
         const auto known = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
         const auto frame = known ? *known : juce::BorderSize<int>();
-        if (contentLimits[2] == 0 || limitsFrame == frame)
+        if (! contentLimits || limitsFrame == frame)
             return; // no limits yet, or they hold for this frame already
         limitsFrame = frame;
         const int w = frame.getLeftAndRight(), h = frame.getTopAndBottom();
-        setResizeLimits (contentLimits[0] + w, contentLimits[1] + h, contentLimits[2] + w, contentLimits[3] + h);
+        const auto& c = *contentLimits;
+        setResizeLimits (c.minWidth + w, c.minHeight + h, c.maxWidth + w, c.maxHeight + h);
     }
 
-    std::array<int, 4> contentLimits {}; // least width and height, most width and height
+    struct Limits
+    {
+        int minWidth, minHeight, maxWidth, maxHeight;
+    };
+
+    std::optional<Limits> contentLimits;
     std::optional<juce::BorderSize<int>> limitsFrame;
 };
 

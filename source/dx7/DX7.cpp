@@ -17,6 +17,10 @@ constexpr int headerSize = 6;
 constexpr int bankDumpSize = headerSize + bankDataSize + 2;
 constexpr int singleDumpSize = headerSize + singleSize + 2;
 
+// A bank's 32 voices come from at least its packed data, a single voice from a whole dump but
+// perhaps its F7 and checksum; the messages of the data never overlap.
+static_assert (bankDataSize / 32 >= leastBytesPerVoice && singleDumpSize - 2 >= leastBytesPerVoice);
+
 const uint8 bankHeader[headerSize] = { 0xF0, 0x43, 0x00, 0x09, 0x20, 0x00 };
 const uint8 singleHeader[headerSize] = { 0xF0, 0x43, 0x00, 0x00, 0x01, 0x1B };
 
@@ -308,8 +312,7 @@ std::vector<Voice> read (const juce::MemoryBlock& data, juce::String& error)
 
 std::vector<Voice> read (const juce::File& file, juce::String& error)
 {
-    // The largest real sysex file in a large collection is 131 KB.
-    constexpr juce::int64 megabyte = 1024 * 1024, maxFileBytes = 16 * megabyte;
+    constexpr juce::int64 megabyte = 1024 * 1024;
 
     juce::MemoryBlock data;
     switch (Orb::readWholeFile (file, maxFileBytes, data))

@@ -63,8 +63,16 @@ using PackedVoice = std::array<juce::uint8, 128>;
     error is left as it was. */
 std::vector<Voice> read (const juce::MemoryBlock& data, juce::String& error);
 
-/** Loads the whole file and reads it as above. Only a regular file of at most 16 MB is opened;
-    anything else sets error ("not a regular file", "too large for a DX7 file (N MB)"). */
+/** The largest file that read (file) opens; the largest real sysex file in a large collection
+    is 131 KB. */
+constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
+
+/** Each voice that read finds takes at least this many bytes of the data, so a file's size
+    bounds its voices. */
+constexpr juce::int64 leastBytesPerVoice = 128;
+
+/** Loads the whole file and reads it as above. Only a regular file of at most maxFileBytes is
+    opened; anything else sets error ("not a regular file", "too large for a DX7 file (N MB)"). */
 std::vector<Voice> read (const juce::File& file, juce::String& error);
 
 /** The DX7's initial voice, "INIT VOICE". */
@@ -102,7 +110,8 @@ struct Report
     float worstCents = 0.0f;          // largest absolute error of those, in cents
     bool pitchEnvLeftOut = false;     // some pitch envelope level is not 50
     bool transposeLeftOut = false;    // transpose is not whole octaves from 24
-    bool keyScalingAtMiddleC = false; // some audible ratio operator's level moves by more than 2
+    bool keyScalingAtMiddleC = false; // some audible ratio operator's scaled level moves by more
+                                      // than 2 steps (0.75 dB each) at middle C
 
     /** One line per loss; empty when the voice converts closely. */
     juce::StringArray notes() const;

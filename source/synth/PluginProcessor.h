@@ -120,6 +120,8 @@ public:
     bool loadPatchFile (const juce::File& file);
 
     static std::vector<juce::ValueTree> readBank (const juce::File& file, juce::String& name);
+    /** A bank's tree named name, its patches still to be added: the form of every bank file. */
+    static juce::ValueTree bankTree (const juce::String& name);
     /** The largest patch or bank file the readers take; nothing writes a larger bank. */
     static constexpr juce::int64 maxFileBytes = 256 * 1024 * 1024;
     bool saveBankFile (const juce::File& file);

@@ -126,14 +126,19 @@ std::vector<juce::ValueTree> OrbalinProcessor::readBank (const juce::File& file,
     return patches;
 }
 
+juce::ValueTree OrbalinProcessor::bankTree (const juce::String& name)
+{
+    juce::ValueTree tree (bankType);
+    tree.setProperty (versionProp, 1, nullptr);
+    tree.setProperty (nameProp, name, nullptr);
+    return tree;
+}
+
 bool OrbalinProcessor::saveBankFile (const juce::File& file)
 {
     storeCurrentPatch();
 
-    juce::ValueTree tree (bankType);
-    tree.setProperty (versionProp, 1, nullptr);
-    tree.setProperty (nameProp, file.getFileNameWithoutExtension(), nullptr);
-
+    auto tree = bankTree (file.getFileNameWithoutExtension());
     for (const auto& patch : bank)
         tree.appendChild (patch.createCopy(), nullptr);
 

@@ -74,7 +74,7 @@ void escapePieces (const juce::String& text, Emit&& emit)
     }
 }
 
-/** Writes the text to a stream. */
+/** The text on its way to a stream, with the count of its bytes, by which attribute lines wrap. */
 class TextOut
 {
 public:

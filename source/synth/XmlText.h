@@ -21,7 +21,8 @@ void writeXmlElement (juce::OutputStream& out, const juce::ValueTree& tree, int 
 void writeXmlStartTag (juce::OutputStream& out, const juce::ValueTree& tree, int indentation = 0);
 void writeXmlEndTag (juce::OutputStream& out, const juce::ValueTree& tree, int indentation = 0);
 
-/** The newline between the lines of the text. */
+/** The framework's line break (CR LF): what goes before each child written after
+    writeXmlStartTag, and after the end tag to close a document. */
 void writeXmlNewLine (juce::OutputStream& out);
 
 /** A whole document, as createXml()->toString() gives it: the declaration, the tree's element and

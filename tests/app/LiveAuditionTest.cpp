@@ -1,12 +1,10 @@
 #include "Librarian.h"
 #include "LiveSupport.h"
+#include "support/CapturedStderr.h"
 
 #include "synth/Factory.h"
 #include "synth/ParamId.h"
 #include "synth/Vocabulary.h"
-
-#include <cstdio>
-#include <unistd.h>
 
 using TestSupport::voice;
 
@@ -210,21 +208,11 @@ TEST_F (LiveAudition, OnScreenKeysReachThePlayersCollectorStampedInSeconds)
 {
     // With or without a device, the collector takes the keys without complaint. Its assertion
     // would print to stderr, so stderr is watched while the keys go in.
-    const auto capture = files / "stderr.txt";
-    std::fflush (stderr);
-    const int saved = ::dup (2);
-    std::FILE* out = std::fopen (capture.getFullPathName().toRawUTF8(), "w");
-    ASSERT_NE (out, nullptr);
-    ::dup2 (::fileno (out), 2);
-
+    TestSupport::CapturedStderr printed;
     main.keyboardState.noteOn (1, 60, 0.5f);
     main.keyboardState.noteOff (1, 60, 0.9f);
-
-    std::fflush (stderr);
-    ::dup2 (saved, 2);
-    ::close (saved);
-    std::fclose (out);
-    EXPECT_FALSE (capture.loadFileAsString().contains ("Assertion")) << capture.loadFileAsString();
+    const auto text = printed.text();
+    EXPECT_FALSE (text.contains ("Assertion")) << text;
 
     if (main.deviceManager.getCurrentAudioDevice() != nullptr)
         GTEST_SKIP() << "a device runs the player and takes the messages itself";

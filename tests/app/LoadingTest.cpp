@@ -54,6 +54,29 @@ TEST_F (Loading, AFileThatFailsIsLoggedWithItsErrorAndCanBeAddedAgain)
     EXPECT_EQ (newLogLines()[2], "garbage.syx: 1 voice");
 }
 
+TEST_F (Loading, ALargeFirstFileDoesNotReserveItsShareForEverySmallFileAfterIt)
+{
+    std::vector<DX::Voice> voices;
+    for (int k = 0; k < 32; ++k)
+        voices.push_back (voice ("V" + juce::String (k), k));
+    const auto dump = DX::writeBank (voices);
+    juce::MemoryBlock banks;
+    for (int b = 0; b < 64; ++b)
+        banks.append (dump.getData(), dump.getSize());
+    const auto large = files / "large.syx";
+    ASSERT_TRUE (large.replaceWithData (banks.getData(), banks.getSize()));
+
+    juce::Array<juce::File> all { large };
+    for (int f = 0; f < 40; ++f)
+        all.add (bank ("small " + juce::String (f) + ".syx", { voice ("S" + juce::String (f), 100 + f) }));
+    main.load (all);
+
+    ASSERT_EQ (main.entries.size(), 64u * 32u + 40u);
+    EXPECT_EQ (main.entries.back().voice.name, "S39");
+    // Room for what the small files can hold, not 2048 voices more for each of them.
+    EXPECT_LT (main.entries.capacity(), 2 * main.entries.size());
+}
+
 TEST_F (Loading, ALoadedFileIsIgnoredUntilClearEvenAfterItsVoicesAreRemoved)
 {
     auto a = bank ("a.syx", { voice ("ONE", 1), voice ("TWO", 2) });
@@ -121,6 +144,7 @@ TEST_F (Loading, AFolderThatCannotBeListedIsLoggedWhereverItIsMet)
     bank ("set/b locked/inside.syx", { voice ("INSIDE", 2) });
     bank ("set/c.syx", { voice ("C", 3) });
     auto later = bank ("later.syx", { voice ("LATER", 4) });
+    TestSupport::openToEveryone (files.folder);
     const TestSupport::LockedFolder walked (files / "set/b locked"), named (files / "named");
     {
         const TestSupport::AsOrdinaryUser ordinary;

@@ -3,8 +3,7 @@
 #include "ExportTestKit.h"
 #include "Librarian.h"
 #include "app/OrbExport.h"
-
-#include <sys/stat.h>
+#include "support/OddFiles.h"
 
 #include <filesystem>
 
@@ -200,7 +199,7 @@ TEST_F (MainOrbExport, APatchSavedOntoAPipeIsRefusedWithTheReasonAndThePipeStays
     const auto patch = onePatch();
     ASSERT_TRUE (patch.isValid());
     const auto pipe = out / "pad.orbalin", link = out / "link.orbalin";
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (TestSupport::makePipe (pipe));
     ASSERT_TRUE (juce::File::createSymbolicLink (link, "pad.orbalin", false));
 
     for (const auto& target : { pipe, link })

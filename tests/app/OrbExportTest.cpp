@@ -170,9 +170,9 @@ TEST_F (OrbExportRun, ABankThatCannotBeWrittenEndsTheExportWithItsLine)
     EXPECT_EQ (result.lines, list ({ "  B 01.orbbank: 32 patches",
                                      "  Couldn't write " + job.folder.getChildFile ("B 02.orbbank").getFullPathName(),
                                      "  Single patches in B patches" }));
-    EXPECT_EQ (conversions, 64) << "the third bank is not converted";
+    EXPECT_EQ (conversions, 32) << "a bank that cannot even begin is not converted, nor any after it";
     EXPECT_EQ (result.failed, 1);
-    EXPECT_EQ (result.files, 66);
+    EXPECT_EQ (result.files, 34);
     EXPECT_FALSE (result.stopped);
     EXPECT_FALSE (job.folder.getChildFile ("B 03.orbbank").exists());
 }
@@ -294,7 +294,7 @@ TEST_F (OrbExportRun, TheBankCapacityBoundsTheTextOfRealPatches)
 
     const auto bank = job.folder.getChildFile ("B.orbbank");
     const int capacity = orbBankCapacity (job);
-    // Each patch's share of the file, taken at its largest, times the capacity stays within the
+    // Each patch's average share of the file, rounded up, times the capacity stays within the
     // readers' limit; and the bound is not so loose that "All in one bank" loses its use.
     const auto perPatch = bank.getSize() / 32 + 1;
     EXPECT_LE (perPatch * capacity, OrbalinProcessor::maxFileBytes);

@@ -16,9 +16,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
-#include <iostream>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace EditorTestKit
@@ -105,40 +103,6 @@ struct GestureCount : juce::AudioProcessorParameter::Listener
     juce::AudioProcessorParameter& parameter;
     int begins = 0, ends = 0, changes = 0;
     juce::String order;
-};
-
-/** The framework's assertion failures while it lives. They are only printed (in a debug
-    build; a release build has none), so it reads what the run writes to standard error,
-    and writes it on when it is done. */
-class AssertionWatch
-{
-public:
-    AssertionWatch() { ::testing::internal::CaptureStderr(); }
-    ~AssertionWatch() { finish(); }
-
-    /** The assertion lines printed since the watch began; the watch ends. */
-    juce::StringArray failures()
-    {
-        finish();
-        juce::StringArray found;
-        for (const auto& line : juce::StringArray::fromLines (juce::String (printed)))
-            if (line.contains ("JUCE Assertion failure"))
-                found.add (line);
-        return found;
-    }
-
-private:
-    void finish()
-    {
-        if (! watching)
-            return;
-        watching = false;
-        printed = ::testing::internal::GetCapturedStderr();
-        std::cerr << printed;
-    }
-
-    bool watching = true;
-    std::string printed;
 };
 
 /** The pixel at a design-space point of an image of the root at the given scale. */

@@ -1,6 +1,7 @@
 // The editor shell: how a host makes and drops it, the design space and its scaling,
 // the panels' places, the shared selection and the derived weights and colour.
 #include "EditorTestKit.h"
+#include "support/CapturedStderr.h"
 
 #include "synth/ParamId.h"
 #include "synth/ui/Theme.h"
@@ -76,7 +77,7 @@ TEST (EditorLifecycle, ADragCutShortByClosingTheEditorEndsItsGesture)
         std::vector<std::unique_ptr<GestureCount>> gestures;
         for (const auto& id : c.parameters)
             gestures.push_back (std::make_unique<GestureCount> (*open.processor.params.getParameter (id)));
-        AssertionWatch assertions;
+        TestSupport::CapturedStderr assertions;
 
         const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
         auto& first = c.control (open.root());
@@ -94,7 +95,7 @@ TEST (EditorLifecycle, ADragCutShortByClosingTheEditorEndsItsGesture)
         drag (second, from, from.translated (-10.0f, 20.0f));
         for (const auto& g : gestures)
             EXPECT_EQ (g->order, juce::String ("+-+-")) << c.what;
-        EXPECT_EQ (assertions.failures().joinIntoString ("\n"), juce::String()) << c.what;
+        EXPECT_EQ (assertions.assertionFailures().joinIntoString ("\n"), juce::String()) << c.what;
     }
 }
 

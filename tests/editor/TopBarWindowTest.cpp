@@ -42,6 +42,30 @@ protected:
     }
 
     UI::TopBar& bar() { return open->root().topBar; }
+
+    /** The editor's window frame, as the window manager draws it. */
+    juce::BorderSize<int> frame() const
+    {
+        if (auto* peer = open->editor->getPeer())
+            if (const auto size = peer->getFrameSizeIfPresent())
+                return *size;
+        return {};
+    }
+
+    /** The user area of the display that shows the editor. */
+    juce::Rectangle<int> screenArea() const
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (open->editor->getScreenBounds());
+        return display != nullptr ? display->userArea : juce::Rectangle<int>();
+    }
+
+    /** Whether the editor's window at this scale, frame and all, fits on its screen. */
+    bool screenHolds (float scale) const
+    {
+        const auto area = screenArea();
+        return juce::roundToInt (1280 * scale) + frame().getLeftAndRight() <= area.getWidth()
+            && juce::roundToInt (800 * scale) + frame().getTopAndBottom() <= area.getHeight();
+    }
     OrbalinProcessor& processor() { return open->processor; }
 
     static void closeBoxes()
@@ -222,29 +246,35 @@ TEST_F (TopBarWindow, ClosingTheEditorWithAChooserOpenIsSafe)
 
 TEST_F (TopBarWindow, TheEditorWindowScalesAndIsDrawnAtEverySizeTheScreenHolds)
 {
+    juce::String leftOut;
     for (const int id : { 1, 3, 2 })
     {
+        const float scale = id == 1 ? 0.75f : id == 3 ? 1.25f : 1.0f;
+        if (! screenHolds (scale))
+        {
+            leftOut << " " << juce::roundToInt (scale * 100) << "%";
+            continue;
+        }
         bar().sizeBox.setSelectedId (id, juce::sendNotificationSync);
         pumpMessages (100);
-        const float scale = id == 1 ? 0.75f : id == 3 ? 1.25f : 1.0f;
         EXPECT_EQ (open->editor->getWidth(), juce::roundToInt (1280 * scale));
         const auto image = windowImage (*open->editor);
         EXPECT_EQ (image.getWidth(), juce::roundToInt (1280 * scale));
         // The top bar's bottom edge line lands where the design space puts it.
         EXPECT_COLOUR_NEAR (pixel (image, 640, 47.5f, scale), Orb::UI::Theme::edge, 12) << id;
     }
+    if (leftOut.isNotEmpty())
+        GTEST_SKIP() << "this screen (" << screenArea().toString() << ") cannot hold" << leftOut;
 }
 
 TEST_F (TopBarWindow, TwoHundredPercentOnASmallerScreenIsTheLargestSizeItHolds)
 {
     auto& editor = *open->editor;
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds());
-    ASSERT_NE (display, nullptr);
-    const auto area = display->userArea;
-    ASSERT_LT (area.getHeight(), 1600) << "the tests' screen is 1920 by 1200";
-    juce::BorderSize<int> frame;
-    if (const auto size = editor.getPeer()->getFrameSizeIfPresent())
-        frame = *size;
+    const auto area = screenArea();
+    ASSERT_FALSE (area.isEmpty());
+    if (screenHolds (2.0f))
+        GTEST_SKIP() << "this screen (" << area.toString() << ") holds 200% whole";
+    const auto frame = this->frame();
 
     bar().sizeBox.setSelectedId (5, juce::sendNotificationSync);
     pumpMessages (100);

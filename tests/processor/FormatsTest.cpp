@@ -398,7 +398,7 @@ TEST_F (Formats, BytesThatAreNotTextAreRefusedBeforeTheyBecomeText)
 
     OrbalinProcessor p;
     p.selectPatch (2);
-    TestSupport::CapturedStderr errors (file ("stderr.txt"));
+    TestSupport::CapturedStderr errors;
     EXPECT_FALSE (p.loadPatchFile (patch));
     EXPECT_FALSE (p.loadBankFile (bank));
     auto tree = p.saveState();

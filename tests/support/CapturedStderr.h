@@ -7,31 +7,44 @@
 
 namespace TestSupport
 {
-/** Standard error, from construction until text() is called, kept in a file: the framework's
-    assertions print their line there in a Debug build. */
+/** Standard error, from construction until text() or assertionFailures() is called, kept in a
+    temporary file: the framework's assertions print their line there in a Debug build (a
+    release build has none). When capturing ends, what was caught is written on to the real
+    standard error, so the test's output still shows it. */
 class CapturedStderr
 {
 public:
-    explicit CapturedStderr (const juce::File& into) : file (into)
+    CapturedStderr()
     {
         std::fflush (stderr);
+        out = std::fopen (file.getFile().getFullPathName().toRawUTF8(), "w");
+        if (out == nullptr)
+            return;
         saved = ::dup (2);
-        out = std::fopen (file.getFullPathName().toRawUTF8(), "w");
-        if (out != nullptr)
-            ::dup2 (::fileno (out), 2);
+        ::dup2 (::fileno (out), 2);
     }
 
-    ~CapturedStderr() { restore(); }
+    ~CapturedStderr() { finish(); }
 
-    /** Everything written so far; capturing ends. */
+    /** Everything written since capturing began; capturing ends. */
     juce::String text()
     {
-        restore();
-        return file.loadFileAsString();
+        finish();
+        return printed;
+    }
+
+    /** The framework's assertion lines among them; capturing ends. */
+    juce::StringArray assertionFailures()
+    {
+        juce::StringArray found;
+        for (const auto& line : juce::StringArray::fromLines (text()))
+            if (line.contains ("JUCE Assertion failure"))
+                found.add (line);
+        return found;
     }
 
 private:
-    void restore()
+    void finish()
     {
         if (out == nullptr)
             return;
@@ -40,10 +53,15 @@ private:
         ::close (saved);
         std::fclose (out);
         out = nullptr;
+
+        printed = file.getFile().loadFileAsString();
+        std::fputs (printed.toRawUTF8(), stderr);
+        std::fflush (stderr);
     }
 
-    juce::File file;
-    int saved = -1;
+    juce::TemporaryFile file { ".txt" };
     std::FILE* out = nullptr;
+    int saved = -1;
+    juce::String printed;
 };
 } // namespace TestSupport

@@ -14,8 +14,9 @@ namespace TestSupport
     asynchronous change callbacks, then what comes in for the given time. */
 inline void pumpMessages (int milliseconds = 30)
 {
-    // One round delivers everything waiting. It comes first, whatever the clock says: on a busy
-    // machine the whole time may pass before this thread runs again.
+    // The first dispatch comes whatever the clock says: on a busy machine the whole time may
+    // pass before this thread runs again. A dispatch runs only what is ready at that moment; a
+    // timer not yet due or a window event still on its way waits for a later one.
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
     do
     {

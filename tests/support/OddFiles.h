@@ -67,6 +67,25 @@ struct AsOrdinaryUser
 #endif
 };
 
+/** Lets every user read f and, for a folder, list it and pass through, all the way down (links
+    not followed), whatever the umask gave them: what AsOrdinaryUser needs of a test's own files. */
+inline void openToEveryone (const juce::File& f)
+{
+    using std::filesystem::perms;
+    const auto path = f.getFullPathName().toStdString();
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (path, error);
+    if (error || std::filesystem::is_symlink (status))
+        return;
+    const bool folder = std::filesystem::is_directory (status);
+    const auto reading = perms::owner_read | perms::group_read | perms::others_read;
+    const auto passing = perms::owner_exec | perms::group_exec | perms::others_exec;
+    std::filesystem::permissions (path, folder ? reading | passing : reading, std::filesystem::perm_options::add, error);
+    if (folder)
+        for (const auto& child : f.findChildFiles (juce::File::findFilesAndDirectories, false))
+            openToEveryone (child);
+}
+
 /** A folder whose permissions let nobody list it; lets everyone again when it goes. */
 struct LockedFolder
 {

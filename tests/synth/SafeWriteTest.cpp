@@ -1,10 +1,10 @@
+#include "support/OddFiles.h"
 #include "support/TempFolder.h"
 #include "synth/SafeWrite.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -60,10 +60,11 @@ juce::StringArray entries (const juce::File& folder)
     return names;
 }
 
+/** A named pipe at at, in folders made as needed. */
 void pipe (const juce::File& at)
 {
     ASSERT_TRUE (at.getParentDirectory().createDirectory().wasOk());
-    ASSERT_EQ (::mkfifo (at.getFullPathName().toRawUTF8(), 0600), 0) << at.getFullPathName();
+    ASSERT_TRUE (TestSupport::makePipe (at)) << at.getFullPathName();
 }
 
 /** Lowers the limit on the size of a file this process writes, for the object's life, with

@@ -36,6 +36,18 @@ void askThen (juce::Component& owner, const juce::String& title, const juce::Str
           });
 }
 
+void showMenuThen (juce::Component& owner, juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                   std::function<void (int)> chosen)
+{
+    juce::Component::SafePointer<juce::Component> safe (&owner);
+    menu.setLookAndFeel (&owner.getLookAndFeel());
+    menu.showMenuAsync (options, [safe, chosen = std::move (chosen)] (int result)
+                        {
+                            if (safe != nullptr)
+                                chosen (result);
+                        });
+}
+
 void releaseLook (juce::LookAndFeel& look)
 {
     auto& desktop = juce::Desktop::getInstance();

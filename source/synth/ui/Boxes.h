@@ -18,6 +18,11 @@ void showWarning (juce::Component& owner, const juce::String& title, const juce:
 void askThen (juce::Component& owner, const juce::String& title, const juce::String& message,
               const juce::String& yes, const juce::String& no, std::function<void()> then);
 
+// A menu shown with owner's look-and-feel (a menu takes the framework's look
+// unless given one); chosen runs with the result when owner still exists.
+void showMenuThen (juce::Component& owner, juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                   std::function<void (int)> chosen);
+
 // Gives the framework's look back to every desktop window that borrowed look,
 // before look goes.
 void releaseLook (juce::LookAndFeel& look);

@@ -7,6 +7,7 @@
 #include "synth/ParamId.h"
 #include "synth/PluginProcessor.h"
 #include "synth/Vocabulary.h"
+#include "synth/ui/Boxes.h"
 #include "synth/ui/Palette.h"
 
 namespace Orb::UI
@@ -252,18 +253,12 @@ void Matrix::showWireMenu (Selection wire)
     // A layout changed while the menu was open (another patch, an undo) may number its wires
     // otherwise, so a pick acts only on the layout the menu was opened on.
     const int layoutShown = state.processor.layoutChanges();
-    juce::Component::SafePointer<Matrix> self (this);
-
-    // A menu takes the framework's look unless given one.
-    auto menu = wireMenu (wire);
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                        [self, wire, layoutShown] (int result)
-                        {
-                            if (self != nullptr && result == 1 && self->state.selection == wire
-                                && self->state.processor.layoutChanges() == layoutShown)
-                                self->removeSelected();
-                        });
+    showMenuThen (*this, wireMenu (wire), juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                  [this, wire, layoutShown] (int result)
+                  {
+                      if (result == 1 && state.selection == wire && state.processor.layoutChanges() == layoutShown)
+                          removeSelected();
+                  });
 }
 
 //==============================================================================

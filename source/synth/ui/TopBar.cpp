@@ -203,20 +203,13 @@ void TopBar::step (int delta)
 
 void TopBar::showMenu (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> chosen)
 {
-    // A menu takes the framework's look unless given one.
-    auto shown = menu;
-    shown.setLookAndFeel (&getLookAndFeel());
-
-    juce::Component::SafePointer<TopBar> safe (this);
     menuShowing = true;
-    shown.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                         [safe, chosen = std::move (chosen)] (int result)
-                         {
-                             if (safe == nullptr)
-                                 return;
-                             safe->menuShowing = false;
-                             chosen (result);
-                         });
+    showMenuThen (*this, menu, juce::PopupMenu::Options().withTargetComponent (&target),
+                  [this, chosen = std::move (chosen)] (int result)
+                  {
+                      menuShowing = false;
+                      chosen (result);
+                  });
 }
 
 juce::PopupMenu TopBar::randomMenu() const
