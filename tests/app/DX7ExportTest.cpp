@@ -1,6 +1,7 @@
 #include "app/DX7Export.h"
 #include "dx7/Fixtures.h"
 #include "ExportTestKit.h"
+#include "support/OddFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -168,18 +169,27 @@ TEST (DX7Export, AFolderThatCannotBeWrittenSaysWhyOnceAndWritesNothing)
 
 TEST (DX7Export, AReadOnlyFolderKeepsItsOldBank)
 {
+#if ! __linux__
     if (ExportTestKit::runningAsRoot())
         GTEST_SKIP() << "a read-only folder is still writable for root";
+#endif
 
     ExportTestKit::TempFolder dir;
     const auto bank = dir / "B.syx";
     ASSERT_TRUE (bank.replaceWithData (DX::writeBank (Fixtures::voices (100, 32)).getData(), 4104));
     ASSERT_TRUE (dir.folder.setReadOnly (true));
+    TestSupport::openToEveryone (dir.folder);
 
-    const auto lines = exportSysex (Fixtures::voices (0, 32), dir.folder, "B", false);
+    juce::StringArray lines;
+    {
+        const TestSupport::AsOrdinaryUser user; // root would write into the folder all the same
+        lines = exportSysex (Fixtures::voices (0, 32), dir.folder, "B", false);
+    }
     dir.folder.setReadOnly (false);
-    EXPECT_EQ (lines[1], "  B.syx: couldn't write it");
-    EXPECT_EQ (lines[2], "1 of 1 file couldn't be written.");
+    // The folder is refused before anything is trashed or written, with the system's reason.
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].startsWith ("Couldn't write into " + dir.folder.getFullPathName() + " (")) << lines[0];
+    EXPECT_TRUE (lines[0].endsWith ("), so nothing was exported. Choose another output folder.")) << lines[0];
     EXPECT_TRUE (readBack (bank)[0] == Fixtures::voice (100));
 }
 

@@ -1,6 +1,7 @@
 #include "app/ExportFiles.h"
 #include "app/ExportNames.h"
 #include "ExportTestKit.h"
+#include "support/OddFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +64,20 @@ TEST (ExportFiles, ASafeWriteFailsWhereAFolderStandsOrNoFolderIs)
 
 TEST (ExportFiles, ASafeWriteIntoAReadOnlyFolderKeepsTheOldFile)
 {
+#if ! __linux__
     if (ExportTestKit::runningAsRoot())
         GTEST_SKIP() << "a read-only folder is still writable for root";
+#endif
 
     ExportTestKit::TempFolder dir;
     const auto target = dir / "bank.syx";
     ASSERT_TRUE (target.replaceWithText ("old"));
     ASSERT_TRUE (dir.folder.setReadOnly (true));
-    EXPECT_FALSE (writeFileSafely (target, "new", 3));
+    TestSupport::openToEveryone (dir.folder);
+    {
+        const TestSupport::AsOrdinaryUser user; // root would write into the folder all the same
+        EXPECT_FALSE (writeFileSafely (target, "new", 3));
+    }
     dir.folder.setReadOnly (false);
     EXPECT_EQ (target.loadFileAsString(), "old");
 }
