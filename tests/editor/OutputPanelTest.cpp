@@ -16,7 +16,7 @@ constexpr int ring = Orb::Engine::scopeSize;
 
 TEST (ScopeTrigger, TheTraceStartsAtTheFirstRisingZeroCrossingFrom1112Behind)
 {
-    std::vector<float> scope ((size_t) ring);
+    std::vector<std::atomic<float>> scope ((size_t) ring);
     struct Case { const char* what; int writePosition; std::vector<int> crossings; int start; };
     const Case cases[] = {
         { "silence", 1500, {}, 388 },

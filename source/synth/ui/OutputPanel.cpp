@@ -13,7 +13,9 @@ namespace
     constexpr int ringSize = Orb::Engine::scopeSize;
     constexpr int traceBehind = 1112;
     constexpr int searchLength = 600;
-    constexpr int tracePoints = 512;
+    constexpr int tracePoints = OutputPanel::tracePoints;
+    // A trace whose points moved by less than this, in pixels, looks the same.
+    constexpr float unseen = 0.01f;
 
     // The scope box and the bars, in the panel's own pixels.
     constexpr float scopeX = 12.0f, scopeY = 30.0f, scopeW = 270.0f;
@@ -33,9 +35,50 @@ OutputPanel::OutputPanel (EditorState& s)
 
 OutputPanel::~OutputPanel() = default;
 
+juce::Rectangle<int> OutputPanel::scopeArea() const
+{
+    return { (int) scopeX, (int) scopeY, (int) scopeW, getHeight() - 42 };
+}
+
+juce::Rectangle<int> OutputPanel::barsArea() const
+{
+    return { barX - 4, 30, barPitch * 3 + barW + 8, getHeight() - 30 };
+}
+
 void OutputPanel::timerCallback()
 {
-    repaint();
+    Trace trace;
+    readTrace (trace);
+    const auto colour = state.currentColour();
+    const float tolerance = unseen / ((float) juce::jmax (1, getHeight() - 42) * 0.45f);
+    bool moved = colour != shownColour;
+    for (int n = 0; n < tracePoints && ! moved; ++n)
+        moved = std::abs (trace[(size_t) n] - shownTrace[(size_t) n]) > tolerance;
+    if (moved)
+    {
+        shownTrace = trace;
+        shownColour = colour;
+        repaint (scopeArea());
+    }
+
+    const auto shares = powerShares (state.weights());
+    std::array<juce::uint32, 4> colours;
+    for (size_t k = 0; k < 4; ++k)
+        colours[k] = state.processor.layout.colour[k].getARGB();
+    if (shares != shownShares || colours != shownColours)
+    {
+        shownShares = shares;
+        shownColours = colours;
+        repaint (barsArea());
+    }
+}
+
+void OutputPanel::readTrace (Trace& samples) const
+{
+    const auto& display = state.processor.engine.display;
+    const int start = traceStart (display.scope, display.scopePos.load (std::memory_order_relaxed));
+    for (int n = 0; n < tracePoints; ++n)
+        samples[(size_t) n] = juce::jlimit (-1.0f, 1.0f, display.scope[(start + n) % ringSize].load (std::memory_order_relaxed));
 }
 
 void OutputPanel::resized()
@@ -45,15 +88,16 @@ void OutputPanel::resized()
     bend.setBounds (w - 86, 112, 74, 76);
 }
 
-int OutputPanel::traceStart (const float* scope, int writePosition)
+int OutputPanel::traceStart (const std::atomic<float>* scope, int writePosition)
 {
     const int s = (writePosition + 2 * ringSize - traceBehind) % ringSize;
+    auto sample = [scope] (int j) { return scope[j % ringSize].load (std::memory_order_relaxed); };
 
     for (int i = 0; i < searchLength; ++i)
     {
         const int j = (s + i) % ringSize;
 
-        if (scope[j] < 0.0f && scope[(j + 1) % ringSize] >= 0.0f)
+        if (sample (j) < 0.0f && sample (j + 1) >= 0.0f)
             return j;
     }
 
@@ -77,17 +121,16 @@ void OutputPanel::paint (juce::Graphics& g)
     g.setColour (Theme::edge);
     g.drawHorizontalLine ((int) mid, traceX, traceX + traceW);
 
-    const auto& display = state.processor.engine.display;
-    const int start = traceStart (display.scope, display.scopePos.load());
+    Trace samples;
+    readTrace (samples);
 
     juce::Path trace;
     trace.preallocateSpace (tracePoints * 3);
 
     for (int n = 0; n < tracePoints; ++n)
     {
-        const float v = juce::jlimit (-1.0f, 1.0f, display.scope[(start + n) % ringSize]);
         const float x = traceX + (float) n * traceW / (float) tracePoints;
-        const float y = mid - v * H * 0.45f;
+        const float y = mid - samples[(size_t) n] * H * 0.45f;
 
         if (n == 0)
             trace.startNewSubPath (x, y);
