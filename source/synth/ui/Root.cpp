@@ -47,7 +47,7 @@ void Root::resized()
 
 void Root::paint (juce::Graphics& g)
 {
-    drawBackdrop (g, state.currentColour());
+    backdrop.draw (g, state.currentColour());
 }
 
 } // namespace Orb::UI
