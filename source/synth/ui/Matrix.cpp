@@ -119,7 +119,8 @@ Matrix::~Matrix() = default;
 
 void Matrix::timerCallback()
 {
-    repaint();
+    refreshWires();
+    repaintChanges (readShown());
 }
 
 float Matrix::param (const juce::String& id) const
@@ -373,10 +374,11 @@ Matrix::Shown Matrix::readShown() const
     const auto& layout = state.processor.layout;
     Shown shown;
     shown.weights = powerShares (state.weights());
-    // In steps of one pixel of a chip's bar, so a slow morph rebuilds the still pictures
+    // In steps of one pixel of a chip's bar, so a slow morph repaints the chips and halos
     // only when a bar grows or shrinks by a pixel.
     for (auto& w : shown.weights)
         w = std::round (w * 141.0f) / 141.0f;
+    shown.current = blendOklab (layout.colour.data(), shown.weights.data(), 4);
 
     for (int j = 0; j < Layout::numLinks; ++j)
         if (layout.link[(size_t) j].used)
@@ -407,13 +409,11 @@ Matrix::Shown Matrix::readShown() const
     return shown;
 }
 
-std::vector<double> Matrix::stillKey (const Shown& shown, float scale) const
+std::vector<double> Matrix::stillKey (const Shown& shown) const
 {
     const auto& layout = state.processor.layout;
     std::vector<double> key (wireKey.begin(), wireKey.end());
-    key.push_back (scale);
     key.insert (key.end(), { (double) getX(), (double) getY(), (double) getWidth(), (double) getHeight() });
-    key.insert (key.end(), shown.weights.begin(), shown.weights.end());
     key.insert (key.end(), shown.amount.begin(), shown.amount.end());
     key.insert (key.end(), { shown.lfoInUse ? 1.0 : 0.0, (double) layout.numDefs });
     key.insert (key.end(), shown.badge.begin(), shown.badge.end());
@@ -441,36 +441,187 @@ std::vector<double> Matrix::stillKey (const Shown& shown, float scale) const
     return key;
 }
 
-void Matrix::rebuildStill (const Shown& shown, float scale)
+std::array<juce::uint32, 3> Matrix::tintKey (juce::Colour current)
 {
-    const int w = std::max (1, juce::roundToInt ((float) getWidth() * scale));
-    const int h = std::max (1, juce::roundToInt ((float) getHeight() * scale));
-    if (under.getWidth() != w || under.getHeight() != h)
-    {
-        under = juce::Image (juce::Image::ARGB, w, h, true);
-        over = juce::Image (juce::Image::ARGB, w, h, true);
-    }
-    else
-    {
-        under.clear (under.getBounds());
-        over.clear (over.getBounds());
-    }
+    // A gradient's table is made from its premultiplied ends alone: equal ends, equal pixels.
+    auto premultiplied = [current] (float alpha) { return current.withAlpha (alpha).getPixelARGB().getNativeARGB(); };
+    return { premultiplied (0.2f), premultiplied (0.03f), premultiplied (0.07f) };
+}
 
+std::vector<double> Matrix::gestureKey() const
+{
+    return { (double) dragMode, (double) dragSlot, dragged ? 1.0 : 0.0, (double) dropDef,
+             dragMode != DragMode::None ? (double) mousePos.x : 0.0, dragMode != DragMode::None ? (double) mousePos.y : 0.0 };
+}
+
+juce::Rectangle<float> Matrix::blockArea (int slot) const
+{
+    // The body with its selection ring and its port below.
+    return instRect (slot).withTrimmedTop (-5.0f).withTrimmedLeft (-5.0f).withTrimmedRight (-5.0f).withTrimmedBottom (-10.0f);
+}
+
+namespace
+{
+// Draws into the piece's picture of the design-space area at a scale, as it would be drawn in place.
+template <typename Draw>
+void render (juce::Image& image, juce::Rectangle<int>& pixels, juce::Rectangle<float> area, float scale, Draw&& draw)
+{
+    pixels = (area * scale).getSmallestIntegerContainer();
+    const int w = std::max (1, pixels.getWidth()), h = std::max (1, pixels.getHeight());
+    if (image.getWidth() != w || image.getHeight() != h)
+        image = juce::Image (juce::Image::ARGB, w, h, true);
+    else
+        image.clear (image.getBounds());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale).translated ((float) -pixels.getX(), (float) -pixels.getY()));
+    draw (g);
+}
+} // namespace
+
+void Matrix::drawPiece (juce::Graphics& g, const Piece& piece) const
+{
+    if (piece.image.isNull())
+        return;
+    // Pictures are drawn at the current colour's opacity.
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) piece.pixels.getX(), (float) piece.pixels.getY())
+                                             .scaled (1.0f / imageScale));
+}
+
+juce::ColourGradient Matrix::tintGradient (juce::Colour K) const
+{
+    const auto b = getLocalBounds().toFloat();
+    return juce::ColourGradient (K.withAlpha (0.2f), b.getX() + 0.5f * b.getWidth(), b.getY() + 0.42f * b.getHeight(),
+                                 K.withAlpha (0.03f), b.getX(), b.getBottom(), true);
+}
+
+void Matrix::rebuildUnder (const Shown& shown)
+{
+    under.pixels = (getLocalBounds().toFloat() * imageScale).getSmallestIntegerContainer();
+    const int w = std::max (1, under.pixels.getWidth()), h = std::max (1, under.pixels.getHeight());
+    if (under.image.getWidth() != w || under.image.getHeight() != h)
+        under.image = juce::Image (juce::Image::ARGB, w, h, true);
+
+    // Away from the rounded corners and the edges the panel is covered whole, and its
+    // gradient comes from a table: a band across the middle and two at the sides. The
+    // renderer draws the rest, a piece at a time.
+    const int W = (int) ((float) getWidth() * imageScale), H = (int) ((float) getHeight() * imageScale);
+    const int c = (int) std::ceil (12.0f * imageScale) + 1;
+    const juce::Rectangle<int> bands[] = { { c, 1, W - 2 * c, H - 2 }, { 1, c, c - 1, H - 2 * c }, { W - c, c, c - 1, H - 2 * c } };
+    juce::RectangleList<int> rest (under.image.getBounds());
+    for (const auto& band : bands)
+        rest.subtract (band);
+
+    const auto toPixels = juce::AffineTransform::scale (imageScale);
     {
-        juce::Graphics g (under);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        drawBackground (g, shown);
+        juce::Graphics g (under.image);
+        for (const auto& piece : rest)
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (piece);
+            g.addTransform (toPixels);
+            drawTint (g, shown);
+        }
+        for (const auto& band : bands)
+            tintSteps.fill (under.image, band, tintGradient (shown.current), toPixels, Theme::panel);
+
+        g.addTransform (toPixels);
+        drawCells (g);
         drawWires (g, shown);
     }
+    ++underCount;
+}
+
+void Matrix::rebuildStill (const Shown& shown)
+{
+    const auto& layout = state.processor.layout;
+    // As wide as the matrix, so that the chips are drawn where they would be drawn in place.
+    render (chips.image, chips.pixels, getLocalBounds().toFloat().withBottom (515.0f), imageScale,
+            [&] (juce::Graphics& g) { drawChipMarks (g, shown); });
+    for (int s = 0; s < Layout::numInsts; ++s)
     {
-        juce::Graphics g (over);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        drawChips (g, shown);
-        for (int s = 0; s < Layout::numInsts; ++s)
-            if (state.processor.layout.inst[(size_t) s].used)
-                drawBlock (g, s, shown);
+        auto& piece = blocks[(size_t) s];
+        if (layout.inst[(size_t) s].used)
+            render (piece.image, piece.pixels, blockArea (s), imageScale, [&] (juce::Graphics& g) { drawBlock (g, s, shown); });
+        else
+            piece = {};
     }
     ++stillCount;
+}
+
+void Matrix::repaintChanges (const Shown& shown)
+{
+    const double t = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+    auto still = stillKey (shown);
+    auto gesture = gestureKey();
+    const auto tintNow = tintKey (shown.current);
+    const auto& layout = state.processor.layout;
+
+    // Dots move between ticks, and a paint comes a little after the tick that asked for it:
+    // the dots' paths from the last tick to a while after this one are repainted.
+    constexpr double step = 0.02, ahead = 0.04;
+    const bool wholly = ! ticked || still != tickStill || gesture != tickGesture || tintNow != tickTint
+                        || t - tickTime > 0.25;
+    if (wholly)
+        repaint();
+    else
+    {
+        if (shown.current != tickShown.current)
+        {
+            auto b = getLocalBounds();
+            for (auto strip : { b.removeFromTop (5), b.removeFromBottom (5), b.removeFromLeft (5), b.removeFromRight (5) })
+                repaint (strip);
+        }
+        if (shown.weights != tickShown.weights)
+        {
+            repaint (14, 414, 613, 44);
+            for (int s = 0; s < Layout::numInsts; ++s)
+                if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
+                    repaint (instRect (s).expanded (9.0f).getSmallestIntegerContainer());
+        }
+
+        std::vector<Dot> dots;
+        std::vector<juce::Rectangle<float>> swept;
+        for (double at = tickTime;; at = std::min (at + step, t + ahead))
+        {
+            dots.clear();
+            flowDots (shown, at, dots);
+            swept.resize (dots.size());
+            for (size_t i = 0; i < dots.size(); ++i)
+            {
+                const auto r = dots[i].area();
+                // A dot that went round to the start of its wire leaves its last area behind.
+                if (swept[i].isEmpty() || ! swept[i].expanded (30.0f).intersects (r))
+                {
+                    if (! swept[i].isEmpty())
+                        repaint (swept[i].getSmallestIntegerContainer());
+                    swept[i] = r;
+                }
+                else
+                    swept[i] = swept[i].getUnion (r);
+            }
+            if (at >= t + ahead)
+                break;
+        }
+        for (const auto& r : swept)
+            repaint (r.getSmallestIntegerContainer());
+
+        // The engine's dots: where they were drawn goes, where they are comes; a paint notes what it drew.
+        for (const auto& r : badgeDrawn)
+            repaint (r.getSmallestIntegerContainer());
+        dots.clear();
+        badgeDots (shown, dots);
+        for (const auto& d : dots)
+            repaint (d.area().getSmallestIntegerContainer());
+        badgeDrawn.clear();
+    }
+
+    tickStill = std::move (still);
+    tickGesture = std::move (gesture);
+    tickTint = tintNow;
+    tickShown = shown;
+    tickTime = t;
+    ticked = true;
 }
 
 //==============================================================================
@@ -479,43 +630,103 @@ void Matrix::paint (juce::Graphics& g)
     const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     refreshWires();
     const auto shown = readShown();
-    auto key = stillKey (shown, scale);
-    if (key != lastStillKey || under.isNull())
+    const bool rescaled = scale != imageScale;
+    imageScale = scale;
+
+    auto key = stillKey (shown);
+    const auto tk = tintKey (shown.current);
+    if (rescaled || under.image.isNull() || tk != lastTint || key != lastUnderKey)
     {
-        rebuildStill (shown, scale);
+        rebuildUnder (shown);
+        lastTint = tk;
+        lastUnderKey = key;
+    }
+    if (rescaled || chips.image.isNull() || key != lastStillKey)
+    {
+        rebuildStill (shown);
         lastStillKey = std::move (key);
     }
 
     const double t = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
-    const auto unscale = juce::AffineTransform::scale (1.0f / scale);
-    // Images are drawn at the current colour's opacity.
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (under, unscale);
-    drawFlow (g, shown, t);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (over, unscale);
-    drawBadgeDots (g, shown);
+    // The renderer sizes each shape's coverage to the whole clip: small parts are drawn
+    // within their own area, so a tick's scattered repaints stay cheap.
+    auto within = [&g] (juce::Rectangle<int> area, auto&& draw)
+    {
+        if (! g.clipRegionIntersects (area))
+            return;
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (area);
+        draw();
+    };
+
+    drawPiece (g, under);
+    auto edges = getLocalBounds();
+    for (auto strip : { edges.removeFromTop (5), edges.removeFromBottom (5), edges.removeFromLeft (5), edges.removeFromRight (5) })
+        within (strip, [&] { drawBorderGlow (g, shown.current); });
+
+    std::vector<Dot> dots;
+    flowDots (shown, t, dots);
+    for (const auto& d : dots)
+        within (d.area().getSmallestIntegerContainer(), [&]
+        {
+            g.setColour (d.colour);
+            dot (g, d.centre, d.diameter);
+        });
+
+    within ({ 0, 410, getWidth(), 105 }, [&]
+    {
+        drawChipFills (g, shown);
+        drawPiece (g, chips);
+        drawChipShares (g, shown);
+    });
+    const auto& layout = state.processor.layout;
+    for (int s = 0; s < Layout::numInsts; ++s)
+        if (layout.inst[(size_t) s].used)
+            within (instRect (s).expanded (9.0f).getSmallestIntegerContainer(), [&]
+            {
+                drawHalo (g, s, shown);
+                drawPiece (g, blocks[(size_t) s]);
+            });
+
+    dots.clear();
+    badgeDots (shown, dots);
+    if (g.getClipBounds().contains (getLocalBounds()))
+        badgeDrawn.clear();
+    for (const auto& d : dots)
+    {
+        within (d.area().getSmallestIntegerContainer(), [&]
+        {
+            g.setColour (d.colour);
+            dot (g, d.centre, d.diameter);
+        });
+        badgeDrawn.push_back (d.area());
+    }
     drawGesture (g);
 }
 
-void Matrix::drawBackground (juce::Graphics& g, const Shown& shown) const
+void Matrix::drawTint (juce::Graphics& g, const Shown& shown) const
 {
-    const auto& layout = state.processor.layout;
     const auto b = getLocalBounds().toFloat();
-    const auto K = blendOklab (layout.colour.data(), shown.weights.data(), 4);
+    const auto K = shown.current;
 
     {
+        // The editor's backdrop shows only in the rounded corners and along the edges.
         juce::Graphics::ScopedSaveState save (g);
+        juce::RectangleList<int> edges (getLocalBounds());
+        edges.subtract (getLocalBounds().reduced (12));
+        g.reduceClipRegion (edges);
         g.addTransform (juce::AffineTransform::translation (-getPosition().toFloat()));
         drawBackdrop (g, K);
     }
     g.setColour (Theme::panel);
     g.fillRoundedRectangle (b, 12.0f);
-    g.setGradientFill (juce::ColourGradient (K.withAlpha (0.2f), b.getX() + 0.5f * b.getWidth(),
-                                             b.getY() + 0.42f * b.getHeight(), K.withAlpha (0.03f), b.getX(),
-                                             b.getBottom(), true));
+    g.setGradientFill (tintGradient (K));
     g.fillRoundedRectangle (b, 12.0f);
+}
 
+void Matrix::drawBorderGlow (juce::Graphics& g, juce::Colour K) const
+{
+    const auto b = getLocalBounds().toFloat();
     const std::pair<float, float> glow[] = { { 3.0f, 0.21f }, { 2.0f, 0.14f }, { 1.0f, 0.07f } };
     for (const auto& [d, alpha] : glow)
     {
@@ -524,7 +735,11 @@ void Matrix::drawBackground (juce::Graphics& g, const Shown& shown) const
     }
     g.setColour (K.withAlpha (0.65f));
     g.drawRoundedRectangle (inset (b, 0.5f), 12.0f, 1.2f);
+}
 
+void Matrix::drawCells (juce::Graphics& g) const
+{
+    const auto& layout = state.processor.layout;
     for (int r = 0; r < Layout::gridSize; ++r)
         for (int c = 0; c < Layout::gridSize; ++c)
         {
@@ -595,7 +810,7 @@ void Matrix::drawWires (juce::Graphics& g, const Shown& shown) const
     }
 }
 
-void Matrix::drawFlow (juce::Graphics& g, const Shown& shown, double t) const
+void Matrix::flowDots (const Shown& shown, double t, std::vector<Dot>& dots) const
 {
     const auto& layout = state.processor.layout;
 
@@ -605,9 +820,9 @@ void Matrix::drawFlow (juce::Graphics& g, const Shown& shown, double t) const
         const float L = w.length();
         if (! w.valid || L < 1.0f)
             continue;
-        g.setColour (layout.colour[(size_t) (layout.inst[(size_t) s].out & 3)].brighter (0.4f));
+        const auto c = layout.colour[(size_t) (layout.inst[(size_t) s].out & 3)].brighter (0.4f);
         for (int k = 0; k < 3; ++k)
-            dot (g, w.pointAt (L * frac (0.55 * t + k / 3.0)), 3.25f);
+            dots.push_back ({ w.pointAt (L * frac (0.55 * t + k / 3.0)), 3.25f, c });
     }
 
     if (ring[2].valid)
@@ -618,13 +833,13 @@ void Matrix::drawFlow (juce::Graphics& g, const Shown& shown, double t) const
             const float L = ring[(size_t) i].length();
             if (L < 1.0f)
                 continue;
-            g.setColour (layout.colour[(size_t) (ends[i] & 3)].brighter (0.4f));
+            const auto c = layout.colour[(size_t) (ends[i] & 3)].brighter (0.4f);
             for (int k = 0; k < 4; ++k)
-                dot (g, ring[(size_t) i].pointAt (L * frac (0.61 * t + k / 4.0)), 3.5f);
+                dots.push_back ({ ring[(size_t) i].pointAt (L * frac (0.61 * t + k / 4.0)), 3.5f, c });
         }
     }
 
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    const auto white = juce::Colours::white.withAlpha (0.85f);
     for (int j = 0; j < Layout::numLinks; ++j)
     {
         const auto& w = links[(size_t) j];
@@ -633,15 +848,13 @@ void Matrix::drawFlow (juce::Graphics& g, const Shown& shown, double t) const
             continue;
         const int n = (int) (5.0f * a) + 1;
         for (int k = 0; k < n; ++k)
-            dot (g, w.pointAt (L * frac ((double) k / n + (0.6 * a + 0.25) * t)), 2.5f * a + 2.0f);
+            dots.push_back ({ w.pointAt (L * frac ((double) k / n + (0.6 * a + 0.25) * t)), 2.5f * a + 2.0f, white });
     }
 }
 
-void Matrix::drawChips (juce::Graphics& g, const Shown& shown) const
+void Matrix::drawChipFills (juce::Graphics& g, const Shown& shown) const
 {
     const auto& layout = state.processor.layout;
-    const auto& sel = state.selection;
-
     for (int k = 0; k < 4; ++k)
     {
         const float x = 20.0f + 153.0f * (float) k, wk = shown.weights[(size_t) k];
@@ -666,6 +879,30 @@ void Matrix::drawChips (juce::Graphics& g, const Shown& shown) const
                 g.drawRoundedRectangle (x - e, chipTop - e, 141.0f + 2 * e, 32.0f + 2 * e, 18.0f, 2.0f);
             }
         }
+    }
+}
+
+void Matrix::drawChipShares (juce::Graphics& g, const Shown& shown) const
+{
+    g.setColour (Theme::text.withAlpha (0.85f));
+    g.setFont (Theme::font (11.0f));
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x = 20.0f + 153.0f * (float) k;
+        g.drawText ("  " + juce::String (nearest (100.0f * shown.weights[(size_t) k])) + "%",
+                    juce::Rectangle<float> (x + 84.6f, chipTop, 56.4f, 32.0f), juce::Justification::centredLeft, false);
+    }
+}
+
+void Matrix::drawChipMarks (juce::Graphics& g, const Shown& shown) const
+{
+    const auto& layout = state.processor.layout;
+    const auto& sel = state.selection;
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x = 20.0f + 153.0f * (float) k;
+        const auto C = layout.colour[(size_t) k];
         const bool selected = sel == Selection { Selection::Kind::Output, k };
         g.setColour (C.withAlpha (layout.outUsed (k) ? 1.0f : 0.5f));
         g.drawRoundedRectangle (x + 0.5f, chipTop + 0.5f, 140.0f, 31.0f, 16.0f, selected ? 2.4f : 1.4f);
@@ -678,10 +915,6 @@ void Matrix::drawChips (juce::Graphics& g, const Shown& shown) const
         g.setColour (Theme::text);
         g.setFont (Theme::font (15.0f, true));
         g.drawText (outName (k), juce::Rectangle<float> (x, chipTop, 84.6f, 32.0f), juce::Justification::centredRight, false);
-        g.setColour (Theme::text.withAlpha (0.85f));
-        g.setFont (Theme::font (11.0f));
-        g.drawText ("  " + juce::String (nearest (100.0f * wk)) + "%",
-                    juce::Rectangle<float> (x + 84.6f, chipTop, 56.4f, 32.0f), juce::Justification::centredLeft, false);
     }
 
     const auto ringBox = ringRect();
@@ -777,6 +1010,24 @@ void Matrix::paintLfoChip (juce::Graphics& g, const Shown& shown) const
     g.drawText (rate, juce::Rectangle<float> (20.0f, 482.0f, 140.0f, 28.0f), juce::Justification::centredRight, false);
 }
 
+void Matrix::drawHalo (juce::Graphics& g, int s, const Shown& shown) const
+{
+    const auto& layout = state.processor.layout;
+    const int o = layout.inst[(size_t) s].out;
+    if (o < 0)
+        return;
+    const auto r = instRect (s);
+    const auto c = layout.colour[(size_t) (o & 3)];
+    const float a = (0.85f * shown.weights[(size_t) (o & 3)] + 0.15f) * 0.07f;
+    for (int i = 1; i <= 4; ++i)
+    {
+        const float e = 2.0f * (float) i;
+        g.setColour (c.withAlpha (a * (float) (5 - i)));
+        g.fillRoundedRectangle (r.getX() - e, r.getY() - e, 68.0f + 2 * e, 42.0f + 2 * e, 8.0f + (float) i);
+    }
+}
+
+// Everything of a block but its halo, which the weights move.
 void Matrix::drawBlock (juce::Graphics& g, int s, const Shown& shown) const
 {
     const auto& layout = state.processor.layout;
@@ -784,17 +1035,6 @@ void Matrix::drawBlock (juce::Graphics& g, int s, const Shown& shown) const
     const float X = cellRect (in.col, in.row).getX(), Y = cellRect (in.col, in.row).getY();
     const int d = in.def, o = in.out;
     const auto c = o >= 0 ? layout.colour[(size_t) (o & 3)] : Theme::modBlock;
-
-    if (o >= 0)
-    {
-        const float a = (0.85f * shown.weights[(size_t) (o & 3)] + 0.15f) * 0.07f;
-        for (int i = 1; i <= 4; ++i)
-        {
-            const float e = 2.0f * (float) i;
-            g.setColour (c.withAlpha (a * (float) (5 - i)));
-            g.fillRoundedRectangle (X - e, Y - e, 68.0f + 2 * e, 42.0f + 2 * e, 8.0f + (float) i);
-        }
-    }
 
     const juce::Rectangle<float> body (X, Y, 68.0f, 42.0f);
     g.setGradientFill (juce::ColourGradient (c.brighter (0.25f), X, Y, c.darker (0.35f), X, Y + 42.0f, false));
@@ -907,7 +1147,7 @@ void Matrix::drawBlock (juce::Graphics& g, int s, const Shown& shown) const
     g.drawEllipse (circle, 2.0f);
 }
 
-void Matrix::drawBadgeDots (juce::Graphics& g, const Shown& shown) const
+void Matrix::badgeDots (const Shown& shown, std::vector<Dot>& dots) const
 {
     const auto& display = state.processor.engine.display;
     if (display.activeVoices.load() < 1)
@@ -923,8 +1163,8 @@ void Matrix::drawBadgeDots (juce::Graphics& g, const Shown& shown) const
         const float value = own ? display.ownLfoValue[s].load() : display.mlfoValue.load();
         const auto cell = cellRect (in.col, in.row);
         const auto c = in.out >= 0 ? layout.colour[(size_t) (in.out & 3)] : Theme::modBlock;
-        g.setColour (c.getPerceivedBrightness() > 0.72f ? Theme::bg : juce::Colours::white);
-        dot (g, { cell.getX() + 5.0f + 16.0f * phase, cell.getY() + 34.0f - 4.0f * value }, 4.0f);
+        dots.push_back ({ { cell.getX() + 5.0f + 16.0f * phase, cell.getY() + 34.0f - 4.0f * value }, 4.0f,
+                          c.getPerceivedBrightness() > 0.72f ? Theme::bg : juce::Colours::white });
     }
 }
 
