@@ -18,7 +18,23 @@ Timeline::~Timeline() = default;
 
 void Timeline::timerCallback()
 {
-    repaint();
+    auto key = shownKey();
+    if (key != lastKey)
+    {
+        lastKey = std::move (key);
+        repaint();
+    }
+}
+
+juce::String Timeline::shownKey() const
+{
+    const auto& layout = state.processor.layout;
+    juce::String key;
+    key << getWidth() << " " << getHeight() << " " << (int) (state.processor.getParam (ParamId::morph ("pmode")) > 0.5f)
+        << " " << layout.loopStart << " " << layout.loopEnd << " " << durationText();
+    for (const auto& point : layout.points)
+        key << " " << point.t;
+    return key;
 }
 
 juce::String Timeline::durationText() const
