@@ -3,7 +3,8 @@
 // thread's CPU time as a share of one core, idle on "Init" and with a morph path running
 // (factory patches 13 to 15), at 100 % and 200 %. Then the whole root and each panel that
 // repaints 40 times a second, drawn into images, with a factory patch playing 16 notes;
-// then the engine's load figure with the editor idle and with it painting.
+// then the engine's load figure with the editor idle and with it painting. Given the
+// argument "window", it prints the window figures alone.
 
 #include "synth/Factory.h"
 #include "synth/Layout.h"
@@ -196,10 +197,13 @@ float settledLoad (OrbalinProcessor& p, double ms, const std::function<void()>& 
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     windowRows();
+    // "window" asks for the window figures alone.
+    if (argc > 1 && juce::String (argv[1]) == "window")
+        return 0;
 
     OrbalinProcessor processor;
     processor.prepareToPlay (48000.0, 512);
