@@ -23,7 +23,7 @@ void drawBackdrop (juce::Graphics& g, juce::Colour current)
     g.fillAll();
 }
 
-void BackdropImage::draw (juce::Graphics& g, juce::Colour current)
+void BackdropImage::draw (juce::Graphics& g, juce::Colour current, juce::Rectangle<int> hidden)
 {
     const float s = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     // The gradient's table is made from the premultiplied tint alone, so an equal one
@@ -35,21 +35,22 @@ void BackdropImage::draw (juce::Graphics& g, juce::Colour current)
     if (image.getWidth() != w || image.getHeight() != h || s != scale || key != tint)
     {
         if (image.getWidth() != w || image.getHeight() != h)
-            image = juce::Image (juce::Image::ARGB, w, h, false);
+            image = juce::Image (juce::Image::RGB, w, h, false);
         scale = s;
         tint = key;
         drawn.assign ((size_t) (tilesAcross * tilesDown), false);
         ++buildCount;
     }
 
-    // The tiles the clip may touch that do not hold the backdrop yet.
+    // The tiles the clip may touch that do not hold the backdrop yet. A clip with parts cut
+    // out is only known by its bounds, so tiles under the opaque panel are left out here.
     const auto clip = g.getClipBounds().getIntersection ({ 0, 0, (int) designWidth, (int) designHeight });
     for (int ty = clip.getY() / tileSize; ty * tileSize < clip.getBottom(); ++ty)
         for (int tx = clip.getX() / tileSize; tx * tileSize < clip.getRight(); ++tx)
         {
             const juce::Rectangle<int> tile (tx * tileSize, ty * tileSize, tileSize, tileSize);
             auto&& done = drawn[(size_t) (ty * tilesAcross + tx)];
-            if (! done && g.clipRegionIntersects (tile))
+            if (! done && ! hidden.contains (tile) && g.clipRegionIntersects (tile))
             {
                 steps.fill (image, (tile.toFloat() * s).getSmallestIntegerContainer(), gradient,
                             juce::AffineTransform::scale (s), Theme::bg);

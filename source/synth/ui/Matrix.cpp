@@ -454,6 +454,19 @@ std::vector<double> Matrix::gestureKey() const
              dragMode != DragMode::None ? (double) mousePos.x : 0.0, dragMode != DragMode::None ? (double) mousePos.y : 0.0 };
 }
 
+juce::RectangleList<int> Matrix::glowAreas() const
+{
+    // Strips along the edges, and the rounded corners, where the glow bends inwards.
+    const auto b = getLocalBounds();
+    juce::RectangleList<int> areas (b);
+    areas.subtract (b.reduced (5));
+    for (const auto& corner : { b.withSize (12, 12), b.withSize (12, 12).withRightX (b.getRight()),
+                                b.withSize (12, 12).withBottomY (b.getBottom()),
+                                b.withSize (12, 12).withRightX (b.getRight()).withBottomY (b.getBottom()) })
+        areas.add (corner);
+    return areas;
+}
+
 juce::Rectangle<float> Matrix::blockArea (int slot) const
 {
     // The body with its selection ring and its port below.
@@ -499,8 +512,9 @@ void Matrix::rebuildUnder (const Shown& shown)
 {
     under.pixels = (getLocalBounds().toFloat() * imageScale).getSmallestIntegerContainer();
     const int w = std::max (1, under.pixels.getWidth()), h = std::max (1, under.pixels.getHeight());
+    // Opaque: copied rather than blended onto the window.
     if (under.image.getWidth() != w || under.image.getHeight() != h)
-        under.image = juce::Image (juce::Image::ARGB, w, h, true);
+        under.image = juce::Image (juce::Image::RGB, w, h, true);
 
     // Away from the rounded corners and the edges the panel is covered whole, and its
     // gradient comes from a table: a band across the middle and two at the sides. The
@@ -513,6 +527,25 @@ void Matrix::rebuildUnder (const Shown& shown)
         rest.subtract (band);
 
     const auto toPixels = juce::AffineTransform::scale (imageScale);
+    // The cells are laid over the gradient as the renderer would blend them there, unless
+    // one is lit.
+    const bool lit = dropCell.x >= 0 && state.processor.layout.instAt (dropCell.x, dropCell.y) < 0;
+    if (! lit && (cellLayer.size() != under.image.getBounds() || cellLayerScale != imageScale))
+    {
+        cellLayerScale = imageScale;
+        cellPaths (imageScale);
+        auto layer = [this, toPixels] (const juce::Path& path, float alpha)
+        {
+            return [this, toPixels, &path, alpha] (juce::Graphics& g)
+            {
+                g.addTransform (toPixels);
+                g.setColour (juce::Colours::white.withAlpha (alpha));
+                g.fillPath (path);
+            };
+        };
+        cellLayer.measure (under.image.getBounds(), { layer (cellFills, 0.028f), layer (cellOutlines, 0.045f) });
+    }
+
     {
         juce::Graphics g (under.image);
         for (const auto& piece : rest)
@@ -523,10 +556,11 @@ void Matrix::rebuildUnder (const Shown& shown)
             drawTint (g, shown);
         }
         for (const auto& band : bands)
-            tintSteps.fill (under.image, band, tintGradient (shown.current), toPixels, Theme::panel);
+            tintSteps.fill (under.image, band, tintGradient (shown.current), toPixels, Theme::panel, lit ? nullptr : &cellLayer);
 
         g.addTransform (toPixels);
-        drawCells (g);
+        if (lit)
+            drawCells (g);
         drawWires (g, shown);
     }
     ++underCount;
@@ -567,17 +601,22 @@ void Matrix::repaintChanges (const Shown& shown)
     else
     {
         if (shown.current != tickShown.current)
-        {
-            auto b = getLocalBounds();
-            for (auto strip : { b.removeFromTop (5), b.removeFromBottom (5), b.removeFromLeft (5), b.removeFromRight (5) })
-                repaint (strip);
-        }
+            for (const auto& r : glowAreas())
+                repaint (r);
         if (shown.weights != tickShown.weights)
         {
             repaint (14, 414, 613, 44);
+            // A halo shows around its block and in the block's rounded corners.
             for (int s = 0; s < Layout::numInsts; ++s)
                 if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
-                    repaint (instRect (s).expanded (9.0f).getSmallestIntegerContainer());
+                {
+                    const auto body = instRect (s).getSmallestIntegerContainer();
+                    juce::RectangleList<int> ring (body.expanded (9));
+                    ring.subtract (body.reduced (7, 1));
+                    ring.subtract (body.reduced (1, 7));
+                    for (const auto& r : ring)
+                        repaint (r);
+                }
         }
 
         std::vector<Dot> dots;
@@ -660,9 +699,8 @@ void Matrix::paint (juce::Graphics& g)
     };
 
     drawPiece (g, under);
-    auto edges = getLocalBounds();
-    for (auto strip : { edges.removeFromTop (5), edges.removeFromBottom (5), edges.removeFromLeft (5), edges.removeFromRight (5) })
-        within (strip, [&] { drawBorderGlow (g, shown.current); });
+    for (const auto& r : glowAreas())
+        within (r, [&] { drawBorderGlow (g, shown.current); });
 
     std::vector<Dot> dots;
     flowDots (shown, t, dots);
@@ -726,29 +764,69 @@ void Matrix::drawTint (juce::Graphics& g, const Shown& shown) const
 
 void Matrix::drawBorderGlow (juce::Graphics& g, juce::Colour K) const
 {
-    const auto b = getLocalBounds().toFloat();
-    const std::pair<float, float> glow[] = { { 3.0f, 0.21f }, { 2.0f, 0.14f }, { 1.0f, 0.07f } };
-    for (const auto& [d, alpha] : glow)
+    // Four outlines, inset by 3, 2, 1 and 0.5: stroked once for a size and scale, as
+    // drawing each rounded rectangle strokes it, then filled at every paint.
+    constexpr std::array<float, 4> insets { 3.0f, 2.0f, 1.0f, 0.5f }, alphas { 0.21f, 0.14f, 0.07f, 0.65f };
+    const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (accuracy != glowAccuracy || glowSize != getLocalBounds())
     {
-        g.setColour (K.withAlpha (alpha));
-        g.drawRoundedRectangle (inset (b, d), 12.0f, 1.0f);
+        glowAccuracy = accuracy;
+        glowSize = getLocalBounds();
+        for (size_t i = 0; i < insets.size(); ++i)
+        {
+            glowStrokes[i].clear();
+            juce::PathStrokeType (i == 3 ? 1.2f : 1.0f)
+                .createStrokedPath (glowStrokes[i], rounded (inset (getLocalBounds().toFloat(), insets[i]), 12.0f), {}, accuracy);
+        }
     }
-    g.setColour (K.withAlpha (0.65f));
-    g.drawRoundedRectangle (inset (b, 0.5f), 12.0f, 1.2f);
+    for (size_t i = 0; i < insets.size(); ++i)
+    {
+        g.setColour (K.withAlpha (alphas[i]));
+        g.fillPath (glowStrokes[i]);
+    }
 }
 
-void Matrix::drawCells (juce::Graphics& g) const
+void Matrix::cellPaths (float accuracy) const
 {
-    const auto& layout = state.processor.layout;
+    // No two cells touch, so all of them filled as one path, then all outlined as one,
+    // give each pixel what drawing them one by one gives.
+    if (accuracy == cellsAccuracy)
+        return;
+    cellsAccuracy = accuracy;
+    cellFills.clear();
+    cellOutlines.clear();
     for (int r = 0; r < Layout::gridSize; ++r)
         for (int c = 0; c < Layout::gridSize; ++c)
         {
-            const auto cell = cellRect (c, r);
-            const bool target = dropCell == juce::Point<int> (c, r) && layout.instAt (c, r) < 0;
-            g.setColour (juce::Colours::white.withAlpha (target ? 0.12f : 0.028f));
-            g.fillRoundedRectangle (cell, 6.0f);
-            g.setColour (juce::Colours::white.withAlpha (target ? 0.3f : 0.045f));
-            g.drawRoundedRectangle (cell.getX() + 0.5f, cell.getY() + 0.5f, 67.0f, 41.0f, 6.0f, 1.0f);
+            cellFills.addPath (cellFill (c, r));
+            juce::Path stroke;
+            juce::PathStrokeType (1.0f).createStrokedPath (stroke, cellOutline (c, r), {}, accuracy);
+            cellOutlines.addPath (stroke);
+        }
+}
+
+juce::Path Matrix::cellFill (int c, int r)
+{
+    return rounded (cellRect (c, r), 6.0f);
+}
+
+juce::Path Matrix::cellOutline (int c, int r)
+{
+    const auto cell = cellRect (c, r);
+    return rounded ({ cell.getX() + 0.5f, cell.getY() + 0.5f, 67.0f, 41.0f }, 6.0f);
+}
+
+// The cells one by one, the cell a dragged block or definition would land on lit.
+void Matrix::drawCells (juce::Graphics& g) const
+{
+    for (int r = 0; r < Layout::gridSize; ++r)
+        for (int c = 0; c < Layout::gridSize; ++c)
+        {
+            const bool lit = dropCell == juce::Point<int> (c, r) && state.processor.layout.instAt (c, r) < 0;
+            g.setColour (juce::Colours::white.withAlpha (lit ? 0.12f : 0.028f));
+            g.fillPath (cellFill (c, r));
+            g.setColour (juce::Colours::white.withAlpha (lit ? 0.3f : 0.045f));
+            g.strokePath (cellOutline (c, r), juce::PathStrokeType (1.0f));
         }
 }
 

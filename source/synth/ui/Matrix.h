@@ -133,6 +133,7 @@ private:
     static std::array<juce::uint32, 3> tintKey (juce::Colour current);
     juce::ColourGradient tintGradient (juce::Colour current) const;
     juce::Rectangle<float> blockArea (int slot) const;
+    juce::RectangleList<int> glowAreas() const;
     void drawPiece (juce::Graphics& g, const Piece& piece) const;
     void rebuildUnder (const Shown& shown);
     void rebuildStill (const Shown& shown);
@@ -142,6 +143,9 @@ private:
     void drawTint (juce::Graphics& g, const Shown& shown) const;
     void drawBorderGlow (juce::Graphics& g, juce::Colour current) const;
     void drawCells (juce::Graphics& g) const;
+    static juce::Path cellFill (int col, int row);
+    static juce::Path cellOutline (int col, int row);
+    void cellPaths (float accuracy) const;
     void drawWires (juce::Graphics& g, const Shown& shown) const;
     void flowDots (const Shown& shown, double t, std::vector<Dot>& dots) const;
     void drawChipFills (juce::Graphics& g, const Shown& shown) const;
@@ -186,6 +190,13 @@ private:
     Piece under, chips;
     std::array<Piece, 16> blocks;
     RadialSteps tintSteps;
+    mutable juce::Path cellFills, cellOutlines; // every cell, outlines stroked for cellsAccuracy
+    mutable float cellsAccuracy = 0.0f;
+    SolidOverlay cellLayer; // the cells, measured for the picture under the dots
+    float cellLayerScale = 0.0f;
+    mutable std::array<juce::Path, 4> glowStrokes;
+    mutable float glowAccuracy = 0.0f;
+    mutable juce::Rectangle<int> glowSize;
     std::array<juce::uint32, 3> lastTint {};
     std::vector<double> lastStillKey, lastUnderKey;
     int stillCount = 0, underCount = 0;

@@ -5,6 +5,8 @@
 #include "synth/ui/EditorState.h"
 #include "synth/ui/Theme.h"
 
+#include <algorithm>
+
 namespace Orb::UI
 {
 
@@ -35,18 +37,24 @@ OutputPanel::OutputPanel (EditorState& s)
 
 OutputPanel::~OutputPanel() = default;
 
-juce::Rectangle<int> OutputPanel::scopeArea() const
+juce::Rectangle<int> OutputPanel::traceBand (const Trace& samples) const
 {
-    return { (int) scopeX, (int) scopeY, (int) scopeW, getHeight() - 42 };
+    // The band between the trace's lowest and highest point, with room for its glow.
+    const auto [low, high] = std::minmax_element (samples.begin(), samples.end());
+    const float H = (float) getHeight() - 42.0f, mid = scopeY + 0.5f * H;
+    return juce::Rectangle<float>::leftTopRightBottom (traceX - 5.0f, mid - *high * H * 0.45f - 5.0f, traceX + traceW + 5.0f,
+                                                       mid - *low * H * 0.45f + 5.0f)
+        .getSmallestIntegerContainer();
 }
 
-juce::Rectangle<int> OutputPanel::barsArea() const
+juce::Rectangle<int> OutputPanel::barArea (int k) const
 {
-    return { barX - 4, 30, barPitch * 3 + barW + 8, getHeight() - 30 };
+    return { barX + barPitch * k, 34, barW, getHeight() - 64 };
 }
 
 void OutputPanel::timerCallback()
 {
+    // Where a trace was drawn goes, where it is now comes; a paint notes what it drew.
     Trace trace;
     readTrace (trace);
     const auto colour = state.currentColour();
@@ -58,19 +66,22 @@ void OutputPanel::timerCallback()
     {
         shownTrace = trace;
         shownColour = colour;
-        repaint (scopeArea());
+        repaint (traceDrawn.getUnion (traceBand (trace)));
+        traceDrawn = {};
     }
 
     const auto shares = powerShares (state.weights());
     std::array<juce::uint32, 4> colours;
     for (size_t k = 0; k < 4; ++k)
         colours[k] = state.processor.layout.colour[k].getARGB();
-    if (shares != shownShares || colours != shownColours)
-    {
-        shownShares = shares;
-        shownColours = colours;
-        repaint (barsArea());
-    }
+    if (colours != shownColours)
+        repaint (barX - 4, 30, barPitch * 3 + barW + 8, getHeight() - 30);
+    else
+        for (int k = 0; k < 4; ++k)
+            if (shares[(size_t) k] != shownShares[(size_t) k])
+                repaint (barArea (k));
+    shownShares = shares;
+    shownColours = colours;
 }
 
 void OutputPanel::readTrace (Trace& samples) const
@@ -123,6 +134,7 @@ void OutputPanel::paint (juce::Graphics& g)
 
     Trace samples;
     readTrace (samples);
+    traceDrawn = traceDrawn.getUnion (traceBand (samples));
 
     juce::Path trace;
     trace.preallocateSpace (tracePoints * 3);
@@ -150,7 +162,7 @@ void OutputPanel::paint (juce::Graphics& g)
         const auto pathColour = colours[(size_t) k];
 
         g.setColour (Theme::track);
-        g.fillRoundedRectangle (x, 34.0f, (float) barW, T, 5.0f);
+        g.fillRoundedRectangle (barArea (k).toFloat(), 5.0f);
 
         const float t = b - q[(size_t) k] * T;
         g.setGradientFill (juce::ColourGradient (pathColour.brighter (0.3f), x, t, pathColour.darker (0.3f), x, b, false));

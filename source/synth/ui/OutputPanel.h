@@ -40,12 +40,14 @@ private:
 
     // The samples the trace shows, clamped to -1..1.
     void readTrace (Trace& samples) const;
-    juce::Rectangle<int> scopeArea() const;
-    juce::Rectangle<int> barsArea() const;
+    juce::Rectangle<int> traceBand (const Trace& samples) const;
+    juce::Rectangle<int> barArea (int k) const;
     void timerCallback() override;
 
-    // What the scope and the bars showed when they were last repainted.
+    // What the scope and the bars showed when they were last repainted, and where the
+    // trace has been drawn since.
     Trace shownTrace {};
+    juce::Rectangle<int> traceDrawn;
     juce::Colour shownColour;
     std::array<float, 4> shownShares {};
     std::array<juce::uint32, 4> shownColours {};

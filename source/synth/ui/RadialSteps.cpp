@@ -1,9 +1,75 @@
 #include "synth/ui/RadialSteps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace Orb::UI
 {
+
+void SolidOverlay::measure (juce::Rectangle<int> size, const std::vector<std::function<void (juce::Graphics&)>>& layers)
+{
+    measured = size;
+    const auto numPixels = (size_t) size.getWidth() * (size_t) size.getHeight();
+    std::vector<Kind> blends (numPixels);
+
+    for (size_t l = 0; l < layers.size() && l < maxLayers; ++l)
+    {
+        juce::Image black (juce::Image::RGB, size.getWidth(), size.getHeight(), false);
+        juce::Image white (juce::Image::RGB, size.getWidth(), size.getHeight(), false);
+        black.clear (black.getBounds(), juce::Colours::black);
+        white.clear (white.getBounds(), juce::Colours::white);
+        {
+            juce::Graphics gb (black), gw (white);
+            layers[l] (gb);
+            layers[l] (gw);
+        }
+        const juce::Image::BitmapData b (black, juce::Image::BitmapData::readOnly), w (white, juce::Image::BitmapData::readOnly);
+        size_t i = 0;
+        for (int y = 0; y < size.getHeight(); ++y)
+            for (int x = 0; x < size.getWidth(); ++x, ++i)
+            {
+                const auto* over0 = (const juce::PixelRGB*) b.getPixelPointer (x, y);
+                const auto* over255 = (const juce::PixelRGB*) w.getPixelPointer (x, y);
+                auto& blend = blends[i][l];
+                blend.add = { over0->getRed(), over0->getGreen(), over0->getBlue() };
+                // 255 scaled by keep, in eighths of bits: keep - 1, for keep from 1 to 256.
+                blend.keep = (juce::uint16) (over255->getRed() - over0->getRed() + 1);
+            }
+    }
+
+    std::map<Kind, int> count;
+    for (const auto& k : blends)
+        ++count[k];
+    const Kind none {};
+    kinds = { none };
+    std::vector<std::pair<int, Kind>> others;
+    for (const auto& [k, n] : count)
+        if (! (k == none))
+            others.emplace_back (n, k);
+    std::sort (others.begin(), others.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    std::map<Kind, juce::uint16> index { { none, 0 } };
+    for (const auto& [n, k] : others)
+    {
+        index[k] = (juce::uint16) kinds.size();
+        kinds.push_back (k);
+    }
+
+    kindOf.resize (numPixels);
+    for (size_t i = 0; i < numPixels; ++i)
+        kindOf[i] = index[blends[i]];
+}
+
+juce::PixelRGB SolidOverlay::apply (const Kind& kind, juce::PixelRGB in)
+{
+    juce::uint32 c[3] = { in.getRed(), in.getGreen(), in.getBlue() };
+    for (const auto& blend : kind)
+        for (int i = 0; i < 3; ++i)
+            c[i] = juce::jmin (255u, blend.add[(size_t) i] + ((c[i] * blend.keep) >> 8));
+    juce::PixelRGB out;
+    out.setARGB (255, (juce::uint8) c[0], (juce::uint8) c[1], (juce::uint8) c[2]);
+    return out;
+}
 
 // The renderer's own steps for a radial fill, as its gradient iterators take them: a pixel's
 // distance from the centre, through the inverse transform when the transform scales, in the
@@ -51,10 +117,10 @@ void RadialSteps::measure (const juce::ColourGradient& g, const juce::AffineTran
 }
 
 void RadialSteps::fill (juce::Image& image, juce::Rectangle<int> area, const juce::ColourGradient& gradient,
-                        const juce::AffineTransform& transform, juce::Colour under)
+                        const juce::AffineTransform& transform, juce::Colour under, const SolidOverlay* overlay)
 {
     area = area.getIntersection (image.getBounds());
-    if (area.isEmpty() || image.getFormat() != juce::Image::ARGB)
+    if (area.isEmpty() || image.getFormat() == juce::Image::SingleChannel)
         return;
 
     // As the renderer sets a gradient fill up: pixel centres, and a transform that only
@@ -91,12 +157,43 @@ void RadialSteps::fill (juce::Image& image, juce::Rectangle<int> area, const juc
 
     const juce::Image::BitmapData data (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                         juce::Image::BitmapData::writeOnly);
+    const bool rgb = image.getFormat() == juce::Image::RGB;
+    if (overlay != nullptr && (! rgb || overlay->size() != image.getBounds()))
+        overlay = nullptr;
+
+    // The commonest overlaid kind of pixel gets a table of its own too.
+    std::vector<juce::PixelRGB> plain, covered;
+    if (rgb)
+        for (const auto& b : blended)
+        {
+            juce::PixelRGB p;
+            p.set (b);
+            plain.push_back (p);
+            if (overlay != nullptr && overlay->kinds.size() > 1)
+                covered.push_back (SolidOverlay::apply (overlay->kinds[1], p));
+        }
+
     for (int y = 0; y < area.getHeight(); ++y)
     {
         auto* line = data.getLinePointer (y);
-        const auto* step = steps.data() + (size_t) (area.getY() + y) * (size_t) measured.getWidth() + (size_t) area.getX();
-        for (int x = 0; x < area.getWidth(); ++x)
-            *(juce::PixelARGB*) (line + x * data.pixelStride) = blended[step[x]];
+        const size_t first = (size_t) (area.getY() + y) * (size_t) measured.getWidth() + (size_t) area.getX();
+        const auto* step = steps.data() + first;
+        if (overlay != nullptr)
+        {
+            const auto* kind = overlay->kindOf.data() + first;
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                auto* out = (juce::PixelRGB*) (line + x * data.pixelStride);
+                const auto k = kind[x];
+                *out = k == 0 ? plain[step[x]] : k == 1 ? covered[step[x]] : SolidOverlay::apply (overlay->kinds[k], plain[step[x]]);
+            }
+        }
+        else if (rgb)
+            for (int x = 0; x < area.getWidth(); ++x)
+                *(juce::PixelRGB*) (line + x * data.pixelStride) = plain[step[x]];
+        else
+            for (int x = 0; x < area.getWidth(); ++x)
+                *(juce::PixelARGB*) (line + x * data.pixelStride) = blended[step[x]];
     }
 }
 

@@ -47,7 +47,7 @@ void Root::resized()
 
 void Root::paint (juce::Graphics& g)
 {
-    backdrop.draw (g, state.currentColour());
+    backdrop.draw (g, state.currentColour(), matrix.getBounds());
 }
 
 } // namespace Orb::UI
