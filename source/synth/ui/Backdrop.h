@@ -21,8 +21,8 @@ void drawBackdrop (juce::Graphics& g, juce::Colour current);
 class BackdropImage
 {
 public:
-    // Draws the backdrop within g's clip; g is in the root's design space. Nothing of it
-    // shows within hidden, the bounds of an opaque panel.
+    // Draws the backdrop within g's clip but for hidden, the bounds of a panel that covers
+    // it; g is in the root's design space.
     void draw (juce::Graphics& g, juce::Colour current, juce::Rectangle<int> hidden);
 
     // How often the image was started afresh.

@@ -109,9 +109,9 @@ Matrix::Matrix (EditorState& s)
     : state (s),
       startMs (juce::Time::getMillisecondCounterHiRes())
 {
+    // The grid covers its bounds, drawing the editor's backdrop into its own corners; the
+    // root leaves the backdrop out under it.
     setWantsKeyboardFocus (true);
-    // The editor's backdrop is drawn into the corners, so nothing under the grid repaints with it.
-    setOpaque (true);
     startTimerHz (40);
 }
 
@@ -691,11 +691,9 @@ void Matrix::paint (juce::Graphics& g)
     // within their own area, so a tick's scattered repaints stay cheap.
     auto within = [&g] (juce::Rectangle<int> area, auto&& draw)
     {
-        if (! g.clipRegionIntersects (area))
-            return;
         juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (area);
-        draw();
+        if (g.reduceClipRegion (area))
+            draw();
     };
 
     drawPiece (g, under);
@@ -950,11 +948,22 @@ void Matrix::drawChipFills (juce::Graphics& g, const Shown& shown) const
         }
         if (wk > 0.3f)
         {
-            const std::pair<float, float> rings[] = { { 1.5f, 0.18f }, { 3.0f, 0.12f }, { 4.5f, 0.06f } };
-            for (const auto& [e, alpha] : rings)
+            // Stroked once for a pixel scale, as drawing each rounded rectangle strokes it.
+            constexpr float grow[] = { 1.5f, 3.0f, 4.5f }, alphas[] = { 0.18f, 0.12f, 0.06f };
+            const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+            for (int i = 0; i < 3; ++i)
             {
-                g.setColour (C.withAlpha (alpha * wk));
-                g.drawRoundedRectangle (x - e, chipTop - e, 141.0f + 2 * e, 32.0f + 2 * e, 18.0f, 2.0f);
+                auto& ring = chipRings[(size_t) (3 * k + i)];
+                if (accuracy != chipRingsAccuracy[(size_t) (3 * k + i)])
+                {
+                    chipRingsAccuracy[(size_t) (3 * k + i)] = accuracy;
+                    const float e = grow[i];
+                    ring.clear();
+                    juce::PathStrokeType (2.0f).createStrokedPath (
+                        ring, rounded ({ x - e, chipTop - e, 141.0f + 2 * e, 32.0f + 2 * e }, 18.0f), {}, accuracy);
+                }
+                g.setColour (C.withAlpha (alphas[i] * wk));
+                g.fillPath (ring);
             }
         }
     }

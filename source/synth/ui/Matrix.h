@@ -195,6 +195,8 @@ private:
     SolidOverlay cellLayer; // the cells, measured for the picture under the dots
     float cellLayerScale = 0.0f;
     mutable std::array<juce::Path, 4> glowStrokes;
+    mutable std::array<juce::Path, 12> chipRings; // three around each output chip
+    mutable std::array<float, 12> chipRingsAccuracy {};
     mutable float glowAccuracy = 0.0f;
     mutable juce::Rectangle<int> glowSize;
     std::array<juce::uint32, 3> lastTint {};

@@ -136,21 +136,30 @@ void OutputPanel::paint (juce::Graphics& g)
     readTrace (samples);
     traceDrawn = traceDrawn.getUnion (traceBand (samples));
 
-    juce::Path trace;
-    trace.preallocateSpace (tracePoints * 3);
-
-    for (int n = 0; n < tracePoints; ++n)
+    // A trace that stays (silence, or a held note's steady wave) keeps its outlines while
+    // the colour moves.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (samples != strokedTrace || pixelScale != strokedScale || H != strokedHeight || traceStrokes.empty())
     {
-        const float x = traceX + (float) n * traceW / (float) tracePoints;
-        const float y = mid - samples[(size_t) n] * H * 0.45f;
+        juce::Path trace;
+        trace.preallocateSpace (tracePoints * 3);
 
-        if (n == 0)
-            trace.startNewSubPath (x, y);
-        else
-            trace.lineTo (x, y);
+        for (int n = 0; n < tracePoints; ++n)
+        {
+            const float x = traceX + (float) n * traceW / (float) tracePoints;
+            const float y = mid - samples[(size_t) n] * H * 0.45f;
+
+            if (n == 0)
+                trace.startNewSubPath (x, y);
+            else
+                trace.lineTo (x, y);
+        }
+        traceStrokes = glowStrokes (trace, 1.6f, 2, pixelScale);
+        strokedTrace = samples;
+        strokedScale = pixelScale;
+        strokedHeight = H;
     }
-
-    drawGlow (g, trace, colour.brighter (0.2f), 1.6f, 2);
+    fillGlow (g, traceStrokes, colour.brighter (0.2f));
 
     // Power share bars, A to D.
     const float T = h - 64.0f, b = h - 30.0f;

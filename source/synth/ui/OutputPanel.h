@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace Orb::UI
 {
@@ -51,6 +52,11 @@ private:
     juce::Colour shownColour;
     std::array<float, 4> shownShares {};
     std::array<juce::uint32, 4> shownColours {};
+
+    // The trace's glow outlines, and what they were made for.
+    std::vector<juce::Path> traceStrokes;
+    Trace strokedTrace {};
+    float strokedScale = 0.0f, strokedHeight = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputPanel)
 };

@@ -42,6 +42,7 @@ private:
     std::vector<Kind> kinds;
     std::vector<juce::uint16> kindOf; // per pixel, row by row
     juce::Rectangle<int> measured;
+    juce::uint32 generation = 0; // a number of its own for each measure
 };
 
 // Where each pixel of an image falls in a two-colour radial gradient's table, kept while
@@ -65,6 +66,17 @@ private:
     std::vector<juce::uint8> steps; // per pixel of the image, row by row
     juce::Rectangle<int> measured;
     std::array<float, 11> measuredFor {};
+    // The steps blended over the colour: as premultiplied pixels, as opaque ones, and with
+    // the overlay's commonest kind; and what they were made from.
+    std::vector<juce::PixelARGB> blended;
+    std::vector<juce::PixelRGB> plain, covered;
+    std::vector<juce::uint32> packedTable; // plain then covered, three bytes of each entry used
+    std::array<juce::uint32, 17> tablesFor {};
+    // For an RGB image: each pixel's entry in the tables, the pixels of rarer overlaid
+    // kinds, and the overlay's measure they were found for.
+    std::vector<juce::uint16> codes;
+    std::vector<juce::uint32> rare;
+    juce::uint32 codesFor = ~0u;
 };
 
 } // namespace Orb::UI
