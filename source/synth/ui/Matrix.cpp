@@ -278,13 +278,30 @@ juce::Path Matrix::linkPath (int from, int to) const
 
 juce::Path Matrix::outPath (int slot) const
 {
-    const auto& in = state.processor.layout.inst[(size_t) slot];
+    const auto& layout = state.processor.layout;
+    const auto& in = layout.inst[(size_t) slot];
     const auto r = instRect (slot);
-    const juce::Point<float> S (r.getX() + 34.0f, r.getY() + 46.0f);
-    const float f = (wireEnd - S.y) * 0.6f;
     const float ex = chipMiddle (in.out) + ((float) in.col - 3.5f) * 4.0f;
+    juce::Point<float> S (r.getX() + 34.0f, r.getY() + 46.0f);
     juce::Path p;
     p.startNewSubPath (S);
+
+    // A block further down the column would cover the wire, which would then seem to leave
+    // from that block's port: the wire turns into the gap beside the column, on the side of
+    // its chip, and runs down it to below the last such block.
+    int lowest = -1;
+    for (int row = in.row + 1; row < Layout::gridSize; ++row)
+        if (layout.instAt (in.col, row) >= 0)
+            lowest = row;
+    if (lowest >= 0)
+    {
+        const float gap = ex >= S.x ? r.getRight() + 4.0f : r.getX() - 4.0f;
+        p.cubicTo ((S.x + gap) * 0.5f, S.y, gap, S.y, gap, S.y + 10.0f);
+        S = { gap, cellRect (in.col, lowest).getY() + 46.0f };
+        p.lineTo (S);
+    }
+
+    const float f = (wireEnd - S.y) * 0.6f;
     p.cubicTo (S.x, S.y + f, ex, wireEnd - f, ex, wireEnd);
     return p;
 }
