@@ -184,7 +184,7 @@ TEST (MatrixDrawing, AWireWhoseColumnHoldsABlockBelowLeavesThroughTheGapBesideIt
         return n;
     };
     // Chip A lies to the left: the gap on that side.
-    const int gapX = (int) below.getX() - 4;
+    const int gapX = (int) below.getX() - 2;
     EXPECT_GT (differs ({ gapX - 1, (int) below.getY() + 4, 3, 34 }), 10) << "the wire runs down the gap";
     // Where a wire from under the modulator would come out, bending towards chip A.
     EXPECT_EQ (differs ({ (int) below.getX() + 4, (int) below.getBottom() + 8, 34, 34 }), 0)

@@ -79,6 +79,8 @@ public:
 private:
     enum class DragMode { None, Move, Wire };
 
+    static constexpr float chipTop = 420.0f;
+
     // A wire flattened into a polyline, for its dots and its hit tests.
     struct FlatWire
     {
