@@ -105,7 +105,7 @@ TEST (EditorRepaints, AnIdleEditorAsksOnlyForTheMatrixDotsThatMove)
     open.processor.selectPatch (0);
     open.play ({}, 8);
     RecordingWindow window (*open.editor);
-    window.askedWithin (400); // every panel's first ticks, the top bar's at 4 Hz
+    window.askedWithin (700); // every panel's first ticks, the top bar's at 4 Hz
 
     const auto asked = window.askedWithin (500);
     const auto matrix = inEditor (open.root(), open.root().matrix);

@@ -274,10 +274,9 @@ void Matrix::repaintChanges (const Shown& shown)
     const auto& layout = state.processor.layout;
 
     // Dots move between ticks, and a paint comes a little after the tick that asked for it:
-    // the dots' paths from the last tick to a while after this one are repainted.
+    // the dots' paths for a while after the last tick and after this one are repainted.
     constexpr double step = 0.02, ahead = 0.04;
-    const bool wholly = ! ticked || still != tickStill || gesture != tickGesture || tintNow != tickTint
-                        || t - tickTime > 0.25;
+    const bool wholly = ! ticked || still != tickStill || gesture != tickGesture || tintNow != tickTint;
     if (wholly)
         repaint();
     else
@@ -301,9 +300,15 @@ void Matrix::repaintChanges (const Shown& shown)
                 }
         }
 
+        std::vector<double> times;
+        for (double at = tickTime; at < std::min (t, tickTime + ahead + step); at += step)
+            times.push_back (at);
+        for (double at = t; at < t + ahead + step; at += step)
+            times.push_back (at);
+
         std::vector<Dot> dots;
         std::vector<juce::Rectangle<float>> swept;
-        for (double at = tickTime;; at = std::min (at + step, t + ahead))
+        for (const double at : times)
         {
             dots.clear();
             flowDots (shown, at, dots);
@@ -321,8 +326,6 @@ void Matrix::repaintChanges (const Shown& shown)
                 else
                     swept[i] = swept[i].getUnion (r);
             }
-            if (at >= t + ahead)
-                break;
         }
         for (const auto& r : swept)
             repaint (r.getSmallestIntegerContainer());
