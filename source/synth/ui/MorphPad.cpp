@@ -4,6 +4,7 @@
 #include "synth/PluginProcessor.h"
 #include "synth/Vocabulary.h"
 #include "synth/ui/EditorState.h"
+#include "synth/ui/RepaintWhenChanged.h"
 #include "synth/ui/Theme.h"
 
 #include <algorithm>
@@ -37,13 +38,8 @@ MorphPad::~MorphPad() = default;
 
 void MorphPad::timerCallback()
 {
-    auto key = shownKey();
-    if (key != tickKey)
-    {
-        tickKey = std::move (key);
-        repaint();
+    if (repaintWhenChanged (*this, tickKey, shownKey()))
         return;
-    }
 
     // Where dots were drawn goes, and where they are now comes; a paint notes what it drew.
     const auto dots = engineDots();

@@ -6,6 +6,7 @@
 #include "synth/Vocabulary.h"
 #include "synth/WaveBank.h"
 #include "synth/ui/EditorState.h"
+#include "synth/ui/RepaintWhenChanged.h"
 #include "synth/ui/Theme.h"
 
 #include <cmath>
@@ -28,12 +29,7 @@ Palette::~Palette() = default;
 
 void Palette::timerCallback()
 {
-    auto key = shownKey();
-    if (key != lastKey)
-    {
-        lastKey = std::move (key);
-        repaint();
-    }
+    repaintWhenChanged (*this, lastKey, shownKey());
 }
 
 std::vector<float> Palette::shownKey() const

@@ -4,6 +4,7 @@
 #include "synth/PluginProcessor.h"
 #include "synth/Vocabulary.h"
 #include "synth/ui/EditorState.h"
+#include "synth/ui/RepaintWhenChanged.h"
 #include "synth/ui/Theme.h"
 
 namespace Orb::UI
@@ -18,12 +19,7 @@ Timeline::~Timeline() = default;
 
 void Timeline::timerCallback()
 {
-    auto key = shownKey();
-    if (key != lastKey)
-    {
-        lastKey = std::move (key);
-        repaint();
-    }
+    repaintWhenChanged (*this, lastKey, shownKey());
 }
 
 juce::String Timeline::shownKey() const
