@@ -5,6 +5,8 @@
 #include "synth/Factory.h"
 #include "synth/ParamId.h"
 
+#include <utility>
+
 using namespace EditorTestKit;
 namespace UI = Orb::UI;
 
@@ -29,10 +31,18 @@ public:
         removeFromDesktop();
     }
 
+    // The whole window painted afresh.
+    juce::Image paintedWhole()
+    {
+        juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, juce::RectangleList<int> (getLocalBounds()));
+        getPeer()->handlePaint (context);
+        return image;
+    }
+
     // Runs the message loop for a while, then paints what was asked in that time and returns it.
     std::vector<juce::Rectangle<int>> askedWithin (int milliseconds)
     {
-        asked.clear();
         pumpMessages (milliseconds);
         if (! asked.empty())
         {
@@ -42,7 +52,7 @@ public:
             juce::LowLevelGraphicsSoftwareRenderer context (picture, {}, clip);
             getPeer()->handlePaint (context);
         }
-        return asked;
+        return std::exchange (asked, {});
     }
 
     std::vector<juce::Rectangle<int>> asked;
@@ -178,5 +188,79 @@ TEST (EditorRepaints, AMovingMorphRepaintsChipsHalosAndThePadDotButKeepsTheStill
     for (const auto& r : asked)
         if (r.intersects (pad))
             EXPECT_LE (r.getWidth() * r.getHeight(), 20 * 20) << r.toString() << ": the pad repaints only around its dot";
+}
+
+TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovingDots)
+{
+    // Painted only where each tick asked, the window must end up as painted whole: no halo,
+    // chip, edge, tint, bar or dot left behind. Only the flow dots move on with the clock.
+    OpenEditor open;
+    open.processor.selectPatch (std::max (0, Orb::Factory::indexOf ("Init Morph")));
+    RecordingWindow window (*open.editor);
+    open.play ({}, 8);
+    window.askedWithin (700);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        open.play ({}, 2);
+        window.askedWithin (30);
+    }
+    window.askedWithin (400); // the engine stands still: the last changes, the top bar's too
+
+    const auto whole = window.paintedWhole();
+    auto& root = open.root();
+    auto& matrix = root.matrix;
+    std::vector<juce::Path> wires;
+    const auto& layout = open.processor.layout;
+    for (const auto& l : layout.link)
+        if (l.used)
+            wires.push_back (matrix.linkPath (l.from, l.to));
+    for (int s = 0; s < Orb::Layout::numInsts; ++s)
+        if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
+            wires.push_back (matrix.outPath (s));
+    for (int input = 0; input < 4; ++input)
+        for (int dest = 0; dest < 4; ++dest)
+        {
+            wires.push_back (UI::Matrix::ringInPath (input, dest, false));
+            wires.push_back (UI::Matrix::ringInPath (input, dest, true));
+        }
+    // Where the dots may be: a mask of everything within 6 pixels of a wire.
+    const auto offset = inEditor (root, matrix).getPosition().toFloat();
+    juce::Image nearWires (juce::Image::SingleChannel, whole.getWidth(), whole.getHeight(), true);
+    {
+        juce::Graphics g (nearWires);
+        g.setColour (juce::Colours::white);
+        for (const auto& w : wires)
+            g.strokePath (w, juce::PathStrokeType (12.0f), juce::AffineTransform::translation (offset));
+    }
+    auto nearAWire = [&] (juce::Point<int> p) { return nearWires.getPixelAt (p.x, p.y).getAlpha() > 0; };
+    // The root between the panels and in their rounded corners is only painted with them.
+    std::vector<juce::Rectangle<int>> panels;
+    for (auto* panel : root.getChildren())
+        if (panel->isVisible() && ! panel->getBounds().isEmpty())
+            panels.push_back (inEditor (root, *panel));
+    auto panelInside = [&] (juce::Point<int> p)
+    {
+        for (const auto& r : panels)
+            if (r.reduced (12, 0).contains (p) || r.reduced (0, 12).contains (p))
+                return true;
+        return false;
+    };
+
+    // A shape cut by the edge of a repainted area may be smoothed a little differently
+    // there; anything left stale would differ over a whole area.
+    int off = 0, far = 0;
+    std::string seen;
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+        {
+            const auto a = whole.getPixelAt (x, y), b = window.picture.getPixelAt (x, y);
+            if (TestSupport::near (a, b, 2) || ! panelInside ({ x, y }) || nearAWire ({ x, y }))
+                continue;
+            far += TestSupport::near (a, b, 8) ? 0 : 1;
+            if (off++ < 10)
+                seen += std::to_string (x) + "," + std::to_string (y) + " " + TestSupport::hex (a) + " against " + TestSupport::hex (b) + "; ";
+        }
+    EXPECT_LE (off, 20) << seen;
+    EXPECT_EQ (far, 0) << seen;
 }
 } // namespace

@@ -79,7 +79,7 @@ void OutputPanel::timerCallback()
     else
         for (int k = 0; k < 4; ++k)
             if (shares[(size_t) k] != shownShares[(size_t) k])
-                repaint (barArea (k));
+                repaint (barArea (k).expanded (2)); // edges smoothed as in a whole repaint
     shownShares = shares;
     shownColours = colours;
 }
