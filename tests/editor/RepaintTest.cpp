@@ -230,7 +230,8 @@ TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovi
         juce::Graphics g (nearWires);
         g.setColour (juce::Colours::white);
         for (const auto& w : wires)
-            g.strokePath (w, juce::PathStrokeType (12.0f), juce::AffineTransform::translation (offset));
+            g.strokePath (w, juce::PathStrokeType (12.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                          juce::AffineTransform::translation (offset));
     }
     auto nearAWire = [&] (juce::Point<int> p) { return nearWires.getPixelAt (p.x, p.y).getAlpha() > 0; };
     // The root between the panels and in their rounded corners is only painted with them.

@@ -151,12 +151,14 @@ TEST (SolidOverlay, MeasuredBlendsLayShapesAsTheRendererDrawsThem)
 TEST (BackdropImage, ThePictureIsTheBackdropsAndStartsAfreshOnlyForANewScaleOrTint)
 {
     BackdropImage backdrop;
-    auto draw = [&backdrop] (float scale, juce::Colour current, juce::Rectangle<int> hidden)
+    auto draw = [&backdrop] (float scale, juce::Colour current, juce::Rectangle<int> covered)
     {
         juce::Image image (juce::Image::ARGB, juce::roundToInt (1280.0f * scale), juce::roundToInt (800.0f * scale), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
-        backdrop.draw (g, current, hidden);
+        juce::RectangleList<int> shows (juce::Rectangle<int> (1280, 800));
+        shows.subtract (covered);
+        backdrop.draw (g, current, shows);
         return image;
     };
     auto reference = [] (float scale, juce::Colour current)

@@ -10,14 +10,6 @@ constexpr float designWidth = 1280.0f, designHeight = 800.0f;
 // The image is drawn a tile at a time, as the panels over it first need it.
 constexpr int tileSize = 40, tilesAcross = 32, tilesDown = 20;
 
-// Whether the clip holds any of the area. The framework's own test looks only at the
-// clip's bounds once the drawing is scaled.
-bool touches (juce::Graphics& g, juce::Rectangle<int> area)
-{
-    juce::Graphics::ScopedSaveState save (g);
-    return g.reduceClipRegion (area);
-}
-
 juce::ColourGradient gradientOf (juce::Colour current)
 {
     return juce::ColourGradient (current.withAlpha (0.07f), 440.0f, 320.0f, juce::Colours::transparentBlack, 1280.0f, 800.0f, true);
@@ -31,7 +23,7 @@ void drawBackdrop (juce::Graphics& g, juce::Colour current)
     g.fillAll();
 }
 
-void BackdropImage::draw (juce::Graphics& g, juce::Colour current, juce::Rectangle<int> hidden)
+void BackdropImage::draw (juce::Graphics& g, juce::Colour current, const juce::RectangleList<int>& shows)
 {
     const float s = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     // The gradient's table is made from the premultiplied tint alone, so an equal one
@@ -50,33 +42,31 @@ void BackdropImage::draw (juce::Graphics& g, juce::Colour current, juce::Rectang
         ++buildCount;
     }
 
-    // The tiles the clip touches that do not hold the backdrop yet.
-    const auto clip = g.getClipBounds().getIntersection ({ 0, 0, (int) designWidth, (int) designHeight });
-    for (int ty = clip.getY() / tileSize; ty * tileSize < clip.getBottom(); ++ty)
-        for (int tx = clip.getX() / tileSize; tx * tileSize < clip.getRight(); ++tx)
-        {
-            const juce::Rectangle<int> tile (tx * tileSize, ty * tileSize, tileSize, tileSize);
-            auto&& done = drawn[(size_t) (ty * tilesAcross + tx)];
-            if (! done && ! hidden.contains (tile) && touches (g, tile))
-            {
-                steps.fill (image, (tile.toFloat() * s).getSmallestIntegerContainer(), gradient,
-                            juce::AffineTransform::scale (s), Theme::bg);
-                done = true;
-            }
-        }
-
-    // Around hidden, a band at a time: cutting it out of a scaled clip would turn the clip
-    // into a shape that every later fill has to be intersected with.
-    juce::RectangleList<int> shown (juce::Rectangle<int> (0, 0, (int) designWidth, (int) designHeight));
-    shown.subtract (hidden);
-    for (const auto& band : shown)
+    // An area at a time: within one, the clip's bounds are close to the clip itself (a
+    // scaled drawing's clip is known only by its bounds), so only the tiles it needs are drawn.
+    const auto bounds = g.getClipBounds();
+    for (const auto& area : shows)
     {
+        if (! area.intersects (bounds))
+            continue;
         juce::Graphics::ScopedSaveState save (g);
-        if (g.reduceClipRegion (band))
-        {
-            g.setOpacity (1.0f);
-            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s));
-        }
+        if (! g.reduceClipRegion (area))
+            continue;
+        const auto clip = g.getClipBounds().getIntersection ({ 0, 0, (int) designWidth, (int) designHeight });
+        for (int ty = clip.getY() / tileSize; ty * tileSize < clip.getBottom(); ++ty)
+            for (int tx = clip.getX() / tileSize; tx * tileSize < clip.getRight(); ++tx)
+            {
+                auto&& done = drawn[(size_t) (ty * tilesAcross + tx)];
+                if (! done)
+                {
+                    const juce::Rectangle<int> tile (tx * tileSize, ty * tileSize, tileSize, tileSize);
+                    steps.fill (image, (tile.toFloat() * s).getSmallestIntegerContainer(), gradient,
+                                juce::AffineTransform::scale (s), Theme::bg);
+                    done = true;
+                }
+            }
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s));
     }
 }
 

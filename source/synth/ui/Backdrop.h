@@ -21,9 +21,9 @@ void drawBackdrop (juce::Graphics& g, juce::Colour current);
 class BackdropImage
 {
 public:
-    // Draws the backdrop within g's clip but for hidden, the bounds of a panel that covers
-    // it; g is in the root's design space.
-    void draw (juce::Graphics& g, juce::Colour current, juce::Rectangle<int> hidden);
+    // Draws the backdrop within g's clip where it shows, the areas the panels over it leave
+    // uncovered; g is in the root's design space.
+    void draw (juce::Graphics& g, juce::Colour current, const juce::RectangleList<int>& shows);
 
     // How often the image was started afresh.
     int builds() const noexcept { return buildCount; }

@@ -28,6 +28,7 @@ void Matrix::FlatWire::set (const juce::Path& p)
     path = p;
     points.clear();
     at.clear();
+    strokedFor = {};
     valid = true;
 
     for (juce::PathFlatteningIterator it (p, {}, 0.6f); it.next();)

@@ -93,6 +93,12 @@ private:
         float length() const { return at.empty() ? 0.0f : at.back(); }
         juce::Point<float> pointAt (float distance) const;
         float distanceTo (juce::Point<float> p) const;
+
+        // The outline of a stroke along the wire, dashed when dash is above 0, as drawing the
+        // stroke at a pixel scale makes it; kept while the stroke and the scale stay.
+        const juce::Path& outline (const juce::PathStrokeType& stroke, float dash, float gap, float pixelScale) const;
+        mutable juce::Path stroked;
+        mutable std::array<float, 6> strokedFor {};
     };
 
     // What the pictures show, read from the layout, the parameters and the weights.

@@ -138,14 +138,12 @@ std::vector<double> Matrix::gestureKey() const
 
 juce::RectangleList<int> Matrix::glowAreas() const
 {
-    // Strips along the edges, and the rounded corners, where the glow bends inwards.
-    const auto b = getLocalBounds();
-    juce::RectangleList<int> areas (b);
-    areas.subtract (b.reduced (5));
-    for (const auto& corner : { b.withSize (12, 12), b.withSize (12, 12).withRightX (b.getRight()),
-                                b.withSize (12, 12).withBottomY (b.getBottom()),
-                                b.withSize (12, 12).withRightX (b.getRight()).withBottomY (b.getBottom()) })
-        areas.add (corner);
+    // Along the edges; at the top and bottom as deep as the rounded corners, where the glow
+    // bends inwards.
+    auto b = getLocalBounds();
+    juce::RectangleList<int> areas;
+    for (const auto& strip : { b.removeFromTop (12), b.removeFromBottom (12), b.removeFromLeft (5), b.removeFromRight (5) })
+        areas.add (strip);
     return areas;
 }
 
@@ -287,17 +285,9 @@ void Matrix::repaintChanges (const Shown& shown)
         if (shown.weights != tickShown.weights)
         {
             repaint (14, 414, 613, 44);
-            // A halo shows around its block and in the block's rounded corners.
             for (int s = 0; s < Layout::numInsts; ++s)
                 if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
-                {
-                    const auto body = instRect (s).getSmallestIntegerContainer();
-                    juce::RectangleList<int> ring (body.expanded (9));
-                    ring.subtract (body.reduced (7, 1));
-                    ring.subtract (body.reduced (1, 7));
-                    for (const auto& r : ring)
-                        repaint (r);
-                }
+                    repaint (instRect (s).expanded (9.0f).getSmallestIntegerContainer());
         }
 
         std::vector<double> times;
@@ -512,10 +502,31 @@ void Matrix::drawCells (juce::Graphics& g) const
         }
 }
 
+const juce::Path& Matrix::FlatWire::outline (const juce::PathStrokeType& stroke, float dash, float gap, float pixelScale) const
+{
+    // A dashed outline is made as fillDashed makes it, whatever the scale.
+    const std::array<float, 6> key { stroke.getStrokeThickness(), (float) stroke.getJointStyle(), (float) stroke.getEndStyle(),
+                                     dash, gap, dash > 0.0f ? 1.0f : pixelScale };
+    if (key != strokedFor)
+    {
+        strokedFor = key;
+        stroked.clear();
+        if (dash > 0.0f)
+        {
+            const float pattern[] = { dash, gap };
+            stroke.createDashedStroke (stroked, path, pattern, 2);
+        }
+        else
+            stroke.createStrokedPath (stroked, path, {}, pixelScale);
+    }
+    return stroked;
+}
+
 void Matrix::drawWires (juce::Graphics& g, const Shown& shown) const
 {
     const auto& layout = state.processor.layout;
     const auto& sel = state.selection;
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     for (int s = 0; s < Layout::numInsts; ++s)
     {
@@ -529,7 +540,7 @@ void Matrix::drawWires (juce::Graphics& g, const Shown& shown) const
         else if (hoverWire == Selection { Selection::Kind::OutWire, s })
             drawGlow (g, w.path, c.brighter (0.3f), 1.6f, 1);
         g.setColour (selected ? Theme::danger : c.withAlpha (0.75f));
-        fillDashed (g, w.path, 5.0f, 4.0f, 1.8f);
+        g.fillPath (w.outline (juce::PathStrokeType (1.8f), 5.0f, 4.0f, pixelScale));
     }
 
     if (ring[2].valid)
@@ -537,11 +548,11 @@ void Matrix::drawWires (juce::Graphics& g, const Shown& shown) const
         const int lo = std::min (shown.ringA, shown.ringB), hi = std::max (shown.ringA, shown.ringB);
         const juce::PathStrokeType stroke (2.0f);
         g.setColour (layout.colour[(size_t) (lo & 3)].withAlpha (0.8f));
-        g.strokePath (ring[0].path, stroke);
+        g.fillPath (ring[0].outline (stroke, 0.0f, 0.0f, pixelScale));
         g.setColour (layout.colour[(size_t) (hi & 3)].withAlpha (0.8f));
-        g.strokePath (ring[1].path, stroke);
+        g.fillPath (ring[1].outline (stroke, 0.0f, 0.0f, pixelScale));
         g.setColour (layout.colour[(size_t) (shown.ringDest & 3)]);
-        fillDashed (g, ring[2].path, 2.0f, 4.0f, 2.2f);
+        g.fillPath (ring[2].outline (juce::PathStrokeType (2.2f), 2.0f, 4.0f, pixelScale));
     }
 
     for (int j = 0; j < Layout::numLinks; ++j)
@@ -556,8 +567,8 @@ void Matrix::drawWires (juce::Graphics& g, const Shown& shown) const
         {
             g.setColour (hoverWire == Selection { Selection::Kind::Link, j } ? Theme::text.withAlpha (0.9f)
                                                                               : Theme::wire.withAlpha (0.5f * a + 0.35f));
-            g.strokePath (w.path, juce::PathStrokeType (3.0f * a + 1.2f, juce::PathStrokeType::curved,
-                                                        juce::PathStrokeType::rounded));
+            g.fillPath (w.outline (juce::PathStrokeType (3.0f * a + 1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                                   0.0f, 0.0f, pixelScale));
         }
 
         const float L = w.length();

@@ -47,6 +47,7 @@ public:
 private:
     juce::TooltipWindow tooltips { this, 600 };
     BackdropImage backdrop;
+    juce::RectangleList<int> backdropShows; // where no panel covers the backdrop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
 };
