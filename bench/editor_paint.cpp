@@ -260,7 +260,7 @@ int main (int argc, char** argv)
         const double frame = outputRepaint.median() + padRepaint.median() + matrixRepaint.median();
         std::printf ("%-52s %3d %%  %7.3f ms\n", "the 40 Hz panels together, one frame", juce::roundToInt (scale * 100.0f),
                      frame);
-        std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "open editor, idle mouse", juce::roundToInt (scale * 100.0f),
+        std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "each timed panel repainted whole at its rate", juce::roundToInt (scale * 100.0f),
                      (40.0 * frame + 15.0 * timelineRepaint.median() + 8.0 * paletteRepaint.median()
                       + 4.0 * topBarRepaint.median()) / 10.0);
     }
