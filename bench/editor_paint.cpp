@@ -1,6 +1,10 @@
-// Editor paint figures: the whole root and each panel that repaints 40 times a second, at
-// 100 % and 200 %, with a factory patch playing 16 notes on an audio thread; then the
-// engine's load figure with the editor idle and with it painting.
+// Editor paint figures. First the editor in a real window (it needs a display), the
+// processor rendering at real-time pace on an audio thread without notes: the message
+// thread's CPU time as a share of one core, idle on "Init" and with a morph path running
+// (factory patches 13 to 15), at 100 % and 200 %. Then the whole root and each panel that
+// repaints 40 times a second, drawn into images, with a factory patch playing 16 notes;
+// then the engine's load figure with the editor idle and with it painting. Given the
+// argument "window", it prints the window figures alone.
 
 #include "synth/Factory.h"
 #include "synth/Layout.h"
@@ -9,12 +13,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
+
+namespace juce
+{
+// One step of the framework's message loop (the build permits no modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -42,11 +54,12 @@ struct Figures
     }
 };
 
-/** Renders blocks at the pace of real time, as an audio device would ask for them. */
+/** Renders blocks at the pace of real time, as an audio device would ask for them, the
+    given number of notes starting in the first. */
 class AudioThread
 {
 public:
-    explicit AudioThread (OrbalinProcessor& p) : processor (p)
+    AudioThread (OrbalinProcessor& p, int numNotes) : processor (p), notes (numNotes)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -62,7 +75,7 @@ private:
     {
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
-        for (int n = 0; n < 16; ++n)
+        for (int n = 0; n < notes; ++n)
             midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), 0);
 
         const double blockMs = 1000.0 * block / 48000.0;
@@ -80,6 +93,7 @@ private:
 
     static constexpr int block = 512;
     OrbalinProcessor& processor;
+    const int notes;
     std::atomic<bool> running { true };
     std::thread thread;
 };
@@ -107,6 +121,73 @@ void print (const char* what, float scale, const Figures& f)
     std::printf ("%-52s %3d %%  median %7.3f ms  mean %7.3f ms\n", what, juce::roundToInt (scale * 100.0f), f.median(), f.mean());
 }
 
+/** The CPU time this thread has used, in milliseconds. */
+double threadCpuMs()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+         + (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+/** Runs the message loop on this, the message thread, for a while and returns the share of
+    one core it took. */
+double messageThreadShare (double ms)
+{
+    const double startCpu = threadCpuMs(), start = now();
+    while (now() < start + ms)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    return (threadCpuMs() - startCpu) / (now() - start);
+}
+
+/** The editor of a factory patch shown in a window of its own at a scale, the processor
+    rendering without notes: the message thread's share of one core over a few seconds,
+    after a second to settle, in three runs. */
+Figures windowShare (int patch, float scale)
+{
+    OrbalinProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    processor.selectPatch (patch);
+    std::unique_ptr<OrbalinEditor> editor (dynamic_cast<OrbalinEditor*> (processor.createEditorIfNeeded()));
+    editor->setSize (juce::roundToInt (1280.0f * scale), juce::roundToInt (800.0f * scale));
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    editor->toFront (true);
+
+    AudioThread audio (processor, 0);
+    messageThreadShare (1000.0);
+    Figures f;
+    for (int run = 0; run < 3; ++run)
+        f.add (100.0 * messageThreadShare (3000.0));
+    editor = nullptr;
+    return f;
+}
+
+void windowRows()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        std::printf ("no display: the window figures need one (run under xvfb-run with a screen of at least 2560 by 1600)\n\n");
+        return;
+    }
+    std::printf ("message thread CPU with the editor in a window, no notes (three runs of 3 s: median, lowest, highest)\n");
+    auto row = [] (const char* what, int patch, float scale)
+    {
+        const auto f = windowShare (patch, scale);
+        const auto [low, high] = std::minmax_element (f.runs.begin(), f.runs.end());
+        std::printf ("%-52s %3d %%  %5.1f %% of one core  (%.1f to %.1f)\n", what, juce::roundToInt (scale * 100.0f),
+                     f.median(), *low, *high);
+    };
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        row ("idle, factory patch 1 \"Init\"", 0, scale);
+        for (const int patch : { 12, 13, 14 })
+            row (("morph path running, factory patch " + juce::String (patch + 1) + " \"" + Orb::Factory::name (patch) + "\"")
+                     .toRawUTF8(), patch, scale);
+    }
+    std::printf ("targets: idle at most 3 %% at 100 %% and 6 %% at 200 %%; a morph path at most 8 %% and 20 %%\n\n");
+}
+
 float settledLoad (OrbalinProcessor& p, double ms, const std::function<void()>& meanwhile)
 {
     const double end = now() + ms;
@@ -116,9 +197,13 @@ float settledLoad (OrbalinProcessor& p, double ms, const std::function<void()>& 
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    windowRows();
+    // "window" asks for the window figures alone.
+    if (argc > 1 && juce::String (argv[1]) == "window")
+        return 0;
 
     OrbalinProcessor processor;
     processor.prepareToPlay (48000.0, 512);
@@ -129,7 +214,7 @@ int main()
 
     std::printf ("patch \"%s\", 16 notes at 48 kHz, blocks of 512\n\n", processor.layout.name.toRawUTF8());
 
-    AudioThread audio (processor);
+    AudioThread audio (processor, 16);
     juce::Thread::sleep (300);
     std::printf ("voices playing: %d\n\n", processor.engine.display.activeVoices.load());
 
@@ -175,7 +260,7 @@ int main()
         const double frame = outputRepaint.median() + padRepaint.median() + matrixRepaint.median();
         std::printf ("%-52s %3d %%  %7.3f ms\n", "the 40 Hz panels together, one frame", juce::roundToInt (scale * 100.0f),
                      frame);
-        std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "open editor, idle mouse", juce::roundToInt (scale * 100.0f),
+        std::printf ("%-52s %3d %%  %.1f %% of one core\n\n", "each timed panel repainted whole at its rate", juce::roundToInt (scale * 100.0f),
                      (40.0 * frame + 15.0 * timelineRepaint.median() + 8.0 * paletteRepaint.median()
                       + 4.0 * topBarRepaint.median()) / 10.0);
     }

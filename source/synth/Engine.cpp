@@ -10,6 +10,8 @@
 
 namespace Orb
 {
+static_assert (std::atomic<float>::is_always_lock_free, "the audio thread writes the scope ring without a lock");
+
 Engine::Display::Display() noexcept
 {
     morphX = 0.5f;
@@ -24,7 +26,8 @@ Engine::Display::Display() noexcept
         voiceY[i] = 0.0f;
         voiceOn[i] = false;
     }
-    std::fill (std::begin (scope), std::end (scope), 0.0f);
+    for (auto& sample : scope)
+        sample.store (0.0f, std::memory_order_relaxed);
     scopePos = 0;
     cpu = 0.0f;
     mlfoPhase = 0.0f;

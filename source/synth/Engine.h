@@ -48,7 +48,9 @@ public:
         std::atomic<bool> morphLive;
         std::atomic<float> voiceX[numVoices], voiceY[numVoices];
         std::atomic<bool> voiceOn[numVoices];
-        float scope[scopeSize];
+        // The mono output and the next position written, shared sample by sample with
+        // the editor: relaxed stores and loads, a frame may mix two blocks.
+        std::atomic<float> scope[scopeSize];
         std::atomic<int> scopePos;
         std::atomic<float> cpu;
         std::atomic<float> mlfoPhase, mlfoValue;

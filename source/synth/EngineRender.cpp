@@ -317,9 +317,9 @@ bool Engine::masterStage (float* left, float* right, int start, int count, const
         for (int j = 0; j < m;)
         {
             const int run = std::min (m - j, scopeSize - pos);
-            float* const scope = display.scope + pos;
+            std::atomic<float>* const scope = display.scope + pos;
             for (int k = 0; k < run; ++k)
-                scope[k] = (y[0][j + k] + y[1][j + k]) * 0.5f;
+                scope[k].store ((y[0][j + k] + y[1][j + k]) * 0.5f, std::memory_order_relaxed);
             j += run;
             pos = (pos + run) & (scopeSize - 1);
         }

@@ -162,6 +162,41 @@ TEST (MatrixDrawing, ALightPathColourGetsDarkInk)
     EXPECT_COLOUR_NEAR (darkest, Theme::bg, 40);
 }
 
+TEST (MatrixDrawing, AWireWhoseColumnHoldsABlockBelowLeavesThroughTheGapBesideIt)
+{
+    // A carrier of A with a modulator right under it: the carrier's wire must not seem to
+    // leave from the modulator's port.
+    Grid grid;
+    const int carrier = grid.place (0, 2, 2, 0);
+    grid.place (1, 2, 3);
+    const auto below = Matrix::cellRect (2, 3);
+    const auto with = grid.picture();
+    grid.layout().inst[(size_t) carrier].out = -1;
+    grid.processor.layoutChanged();
+    const auto without = grid.picture();
+
+    auto differs = [&] (juce::Rectangle<int> strip)
+    {
+        int n = 0;
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+                n += TestSupport::near (with.getPixelAt (x, y), without.getPixelAt (x, y), 6) ? 0 : 1;
+        return n;
+    };
+    // Chip A lies to the left: the gap on that side.
+    const int gapX = (int) below.getX() - 2;
+    EXPECT_GT (differs ({ gapX - 1, (int) below.getY() + 4, 3, 34 }), 10) << "the wire runs down the gap";
+    // Where a wire from under the modulator would come out, bending towards chip A.
+    EXPECT_EQ (differs ({ (int) below.getX() + 4, (int) below.getBottom() + 8, 34, 34 }), 0)
+        << "nothing comes out from under the modulator";
+
+    // A clone put right under its carrier, as Clone puts it: both wires are seen to start.
+    Grid clones;
+    clones.place (0, 5, 1, 0);
+    clones.place (0, 5, 2, 0);
+    keepPictures ({ { "matrix-wire-beside-a-block", with }, { "matrix-clone-below", clones.picture() } });
+}
+
 TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChanges)
 {
     Grid grid;

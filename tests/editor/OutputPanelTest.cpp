@@ -5,7 +5,9 @@
 #include "synth/ui/Theme.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace EditorTestKit;
 namespace UI = Orb::UI;
@@ -16,7 +18,7 @@ constexpr int ring = Orb::Engine::scopeSize;
 
 TEST (ScopeTrigger, TheTraceStartsAtTheFirstRisingZeroCrossingFrom1112Behind)
 {
-    std::vector<float> scope ((size_t) ring);
+    std::vector<std::atomic<float>> scope ((size_t) ring);
     struct Case { const char* what; int writePosition; std::vector<int> crossings; int start; };
     const Case cases[] = {
         { "silence", 1500, {}, 388 },
@@ -125,6 +127,34 @@ TEST_F (Output, TheTraceFollowsTheScopeClampedToTheBox)
     std::fill (std::begin (display.scope), std::end (display.scope), -3.0f);
     const auto low = draw();
     EXPECT_COLOUR_NEAR (brightest (low, { 100, (int) (107.0f + 0.45f * 154.0f) - 1, 60, 3 }), glow, 30);
+}
+
+TEST_F (Output, TheScopeIsDrawnWhileAnAudioThreadWritesIt)
+{
+    // The ring is shared sample by sample, without a lock: a frame may mix two blocks, and
+    // every sample it reads is one the engine wrote.
+    open.processor.selectPatch (0);
+    std::atomic<bool> running { true };
+    std::thread audio ([this, &running]
+    {
+        juce::AudioBuffer<float> buffer (2, open.block);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        while (running)
+        {
+            open.processor.processBlock (buffer, midi);
+            midi.clear();
+        }
+    });
+    juce::Image image;
+    for (int frame = 0; frame < 40; ++frame)
+        image = draw();
+    running = false;
+    audio.join();
+
+    const float top = 107.0f - 0.45f * 154.0f, bottom = 107.0f + 0.45f * 154.0f;
+    EXPECT_LT (brightest (image, { 20, 31, 250, (int) top - 33 }).getPerceivedBrightness(), 0.3f) << "nothing above the trace's reach";
+    EXPECT_LT (brightest (image, { 20, (int) bottom + 4, 250, 20 }).getPerceivedBrightness(), 0.3f) << "nor below it";
 }
 
 TEST_F (Output, APlayingPatchDrawsItsWaveInTheScope)

@@ -4,13 +4,70 @@
 
 namespace Orb::UI
 {
+namespace
+{
+constexpr float designWidth = 1280.0f, designHeight = 800.0f;
+// The image is drawn a tile at a time, as the panels over it first need it.
+constexpr int tileSize = 40, tilesAcross = 32, tilesDown = 20;
+
+juce::ColourGradient gradientOf (juce::Colour current)
+{
+    return juce::ColourGradient (current.withAlpha (0.07f), 440.0f, 320.0f, juce::Colours::transparentBlack, 1280.0f, 800.0f, true);
+}
+} // namespace
 
 void drawBackdrop (juce::Graphics& g, juce::Colour current)
 {
     g.fillAll (Theme::bg);
-    g.setGradientFill (juce::ColourGradient (current.withAlpha (0.07f), 440.0f, 320.0f,
-                                             juce::Colours::transparentBlack, 1280.0f, 800.0f, true));
+    g.setGradientFill (gradientOf (current));
     g.fillAll();
+}
+
+void BackdropImage::draw (juce::Graphics& g, juce::Colour current, const juce::RectangleList<int>& shows)
+{
+    const float s = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    // The gradient's table is made from the premultiplied tint alone, so an equal one
+    // gives equal pixels.
+    const auto gradient = gradientOf (current);
+    const auto key = gradient.getColour (0).getPixelARGB().getNativeARGB();
+    const int w = juce::roundToInt (designWidth * s), h = juce::roundToInt (designHeight * s);
+
+    if (image.getWidth() != w || image.getHeight() != h || s != scale || key != tint)
+    {
+        if (image.getWidth() != w || image.getHeight() != h)
+            image = juce::Image (juce::Image::RGB, w, h, false);
+        scale = s;
+        tint = key;
+        drawn.assign ((size_t) (tilesAcross * tilesDown), false);
+        ++buildCount;
+    }
+
+    // An area at a time: within one, the clip's bounds are close to the clip itself (a
+    // scaled drawing's clip is known only by its bounds), so only the tiles it needs are drawn.
+    const auto bounds = g.getClipBounds();
+    for (const auto& area : shows)
+    {
+        if (! area.intersects (bounds))
+            continue;
+        juce::Graphics::ScopedSaveState save (g);
+        if (! g.reduceClipRegion (area))
+            continue;
+        const auto clip = g.getClipBounds().getIntersection ({ 0, 0, (int) designWidth, (int) designHeight });
+        for (int ty = clip.getY() / tileSize; ty * tileSize < clip.getBottom(); ++ty)
+            for (int tx = clip.getX() / tileSize; tx * tileSize < clip.getRight(); ++tx)
+            {
+                auto&& done = drawn[(size_t) (ty * tilesAcross + tx)];
+                if (! done)
+                {
+                    const juce::Rectangle<int> tile (tx * tileSize, ty * tileSize, tileSize, tileSize);
+                    steps.fill (image, (tile.toFloat() * s).getSmallestIntegerContainer(), gradient,
+                                juce::AffineTransform::scale (s), Theme::bg);
+                    done = true;
+                }
+            }
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s));
+    }
 }
 
 } // namespace Orb::UI

@@ -2,6 +2,7 @@
 
 #include "synth/PluginProcessor.h"
 #include "synth/ui/Look.h"
+#include "synth/ui/RepaintWhenChanged.h"
 #include "synth/ui/Theme.h"
 
 namespace Orb::UI
@@ -21,12 +22,7 @@ float Graph::param (const juce::String& id) const
 
 void Graph::timerCallback()
 {
-    auto k = key();
-    if (k != lastKey)
-    {
-        lastKey = std::move (k);
-        repaint();
-    }
+    repaintWhenChanged (*this, lastKey, key());
 }
 
 void Graph::paint (juce::Graphics& g)

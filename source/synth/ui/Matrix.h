@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/ui/EditorState.h"
+#include "synth/ui/RadialSteps.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,8 +13,10 @@ namespace Orb::UI
 
 // The 8 by 8 grid of operator blocks with their modulation wires, the output,
 // ring and matrix-LFO chips, and every gesture that edits them. Wires, chips and
-// blocks are kept as pictures redrawn only when what they show changes; each
-// tick draws the flow dots over them.
+// blocks are kept as pictures redrawn only when what they show changes; what the
+// weights move (the background's tint, the chips' bars, the blocks' halos) is drawn
+// live between them. Each tick repaints only what moved: the flow dots, and what
+// the weights changed.
 class Matrix : public juce::Component,
                public juce::DragAndDropTarget,
                private juce::Timer
@@ -68,12 +71,15 @@ public:
     void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
-    // How often the still pictures and the flattened wires have been rebuilt.
+    // How often the still pictures, the picture under the dots and the flattened wires have been rebuilt.
     int stillBuilds() const noexcept { return stillCount; }
+    int underBuilds() const noexcept { return underCount; }
     int wireBuilds() const noexcept { return wireCount; }
 
 private:
     enum class DragMode { None, Move, Wire };
+
+    static constexpr float chipTop = 420.0f;
 
     // A wire flattened into a polyline, for its dots and its hit tests.
     struct FlatWire
@@ -87,12 +93,19 @@ private:
         float length() const { return at.empty() ? 0.0f : at.back(); }
         juce::Point<float> pointAt (float distance) const;
         float distanceTo (juce::Point<float> p) const;
+
+        // The outline of a stroke along the wire, dashed when dash is above 0, as drawing the
+        // stroke at a pixel scale makes it; kept while the stroke and the scale stay.
+        const juce::Path& outline (const juce::PathStrokeType& stroke, float dash, float gap, float pixelScale) const;
+        mutable juce::Path stroked;
+        mutable std::array<float, 6> strokedFor {};
     };
 
-    // What the still pictures show, read from the layout and the parameters.
+    // What the pictures show, read from the layout, the parameters and the weights.
     struct Shown
     {
         std::array<float, 4> weights {};
+        juce::Colour current; // the four output colours blended by the weights
         std::array<float, 32> amount {};
         bool ringActive = false;
         int ringA = 0, ringB = 0, ringDest = 0;
@@ -101,21 +114,57 @@ private:
         std::array<int, 8> badgeShape {};
     };
 
+    // A dot that moves over the still pictures: where it is, how wide, in what colour.
+    struct Dot
+    {
+        juce::Point<float> centre;
+        float diameter;
+        juce::Colour colour;
+
+        juce::Rectangle<float> area() const { return juce::Rectangle<float> (diameter, diameter).withCentre (centre).expanded (1.5f); }
+    };
+
+    // A picture of part of the matrix, in pixels of the scale it is shown at.
+    struct Piece
+    {
+        juce::Image image;
+        juce::Rectangle<int> pixels;
+    };
+
     void timerCallback() override;
 
     void refreshWires() const;
     Shown readShown() const;
-    std::vector<double> stillKey (const Shown& shown, float scale) const;
-    void rebuildStill (const Shown& shown, float scale);
+    // What the still pictures hold, without the weights; and what of the current colour the
+    // background's gradients are made from.
+    std::vector<double> stillKey (const Shown& shown) const;
+    static std::array<juce::uint32, 3> tintKey (juce::Colour current);
+    juce::ColourGradient tintGradient (juce::Colour current) const;
+    juce::Rectangle<float> blockArea (int slot) const;
+    juce::RectangleList<int> glowAreas() const;
+    void drawPiece (juce::Graphics& g, const Piece& piece) const;
+    void rebuildUnder (const Shown& shown);
+    void rebuildStill (const Shown& shown);
+    // Repaints what moved or changed since the last tick, and no more.
+    void repaintChanges (const Shown& shown);
 
-    void drawBackground (juce::Graphics& g, const Shown& shown) const;
+    void drawTint (juce::Graphics& g, const Shown& shown) const;
+    void drawBorderGlow (juce::Graphics& g, juce::Colour current) const;
+    void drawCells (juce::Graphics& g) const;
+    static juce::Path cellFill (int col, int row);
+    static juce::Path cellOutline (int col, int row);
+    void cellPaths (float accuracy) const;
     void drawWires (juce::Graphics& g, const Shown& shown) const;
-    void drawFlow (juce::Graphics& g, const Shown& shown, double t) const;
-    void drawChips (juce::Graphics& g, const Shown& shown) const;
+    void flowDots (const Shown& shown, double t, std::vector<Dot>& dots) const;
+    void drawChipFills (juce::Graphics& g, const Shown& shown) const;
+    void drawChipMarks (juce::Graphics& g, const Shown& shown) const;
+    void drawChipShares (juce::Graphics& g, const Shown& shown) const;
     void paintLfoChip (juce::Graphics& g, const Shown& shown) const;
+    void drawHalo (juce::Graphics& g, int slot, const Shown& shown) const;
     void drawBlock (juce::Graphics& g, int slot, const Shown& shown) const;
-    void drawBadgeDots (juce::Graphics& g, const Shown& shown) const;
+    void badgeDots (const Shown& shown, std::vector<Dot>& dots) const;
     void drawGesture (juce::Graphics& g) const;
+    std::vector<double> gestureKey() const;
 
     float param (const juce::String& id) const;
     void commit();
@@ -140,10 +189,36 @@ private:
     mutable std::array<FlatWire, 3> ring; // input lo, input hi, output
     mutable int wireCount = 0;
 
-    // Under the dots: background, cells and wire strokes; over them: chips and blocks.
-    juce::Image under, over;
-    std::vector<double> lastStillKey;
-    int stillCount = 0;
+    // Pictures at the pixel size they are shown at (imageScale pixels a unit). Under the
+    // dots: the background lit by the current colour, the cells and the wires, redrawn when
+    // the gradients' 8-bit colours change. The still pictures do not depend on the weights:
+    // the chips' marks and texts, and each block without its halo. The weights' parts are
+    // drawn live between them.
+    float imageScale = 0.0f;
+    Piece under, chips;
+    std::array<Piece, 16> blocks;
+    RadialSteps tintSteps;
+    mutable juce::Path cellFills, cellOutlines; // every cell, outlines stroked for cellsAccuracy
+    mutable float cellsAccuracy = 0.0f;
+    SolidOverlay cellLayer; // the cells, measured for the picture under the dots
+    float cellLayerScale = 0.0f;
+    mutable std::array<juce::Path, 4> glowStrokes;
+    mutable std::array<juce::Path, 12> chipRings; // three around each output chip
+    mutable std::array<float, 12> chipRingsAccuracy {};
+    mutable float glowAccuracy = 0.0f;
+    mutable juce::Rectangle<int> glowSize;
+    std::array<juce::uint32, 3> lastTint {};
+    std::vector<double> lastStillKey, lastUnderKey;
+    int stillCount = 0, underCount = 0;
+
+    // What the last tick saw, to repaint only what changed since.
+    std::vector<double> tickStill, tickGesture;
+    std::array<juce::uint32, 3> tickTint {};
+    Shown tickShown;
+    double tickTime = 0.0;
+    bool ticked = false;
+    // Where the dots that follow the engine were drawn last.
+    mutable std::vector<juce::Rectangle<float>> badgeDrawn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Matrix)
 };

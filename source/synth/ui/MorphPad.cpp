@@ -4,6 +4,7 @@
 #include "synth/PluginProcessor.h"
 #include "synth/Vocabulary.h"
 #include "synth/ui/EditorState.h"
+#include "synth/ui/RepaintWhenChanged.h"
 #include "synth/ui/Theme.h"
 
 #include <algorithm>
@@ -41,7 +42,49 @@ MorphPad::~MorphPad()
 
 void MorphPad::timerCallback()
 {
-    repaint();
+    if (repaintWhenChanged (*this, tickKey, shownKey()))
+        return;
+
+    // Where dots were drawn goes, and where they are now comes; a paint notes what it drew.
+    const auto dots = engineDots();
+    if (dots != dotsDrawn)
+    {
+        for (const auto* list : { &std::as_const (dotsDrawn), &dots })
+            for (const auto& d : *list)
+                repaint (d.area().getSmallestIntegerContainer());
+        dotsDrawn.clear();
+    }
+}
+
+std::vector<double> MorphPad::shownKey() const
+{
+    const auto& layout = state.processor.layout;
+    std::vector<double> key { (double) getWidth(), (double) getHeight(), (double) mode, recording ? 1.0 : 0.0,
+                              (double) samples.size(), (double) layout.loopStart, (double) layout.loopEnd };
+    for (const char* name : { "x", "y", "mode", "pon", "pmode" })
+        key.push_back (param (name));
+    for (const auto& c : layout.colour)
+        key.push_back ((double) c.getARGB());
+    for (const auto& p : layout.points)
+        key.insert (key.end(), { p.t, p.x, p.y });
+    if (! samples.empty())
+        key.insert (key.end(), { samples.back().second.x, samples.back().second.y });
+    return key;
+}
+
+std::vector<MorphPad::EngineDot> MorphPad::engineDots() const
+{
+    std::vector<EngineDot> dots;
+    if (param ("mode") >= 0.5f)
+        return dots;
+
+    const auto& display = state.processor.engine.display;
+    for (int v = 0; v < Engine::numVoices; ++v)
+        if (display.voiceOn[v].load())
+            dots.push_back ({ toPad (display.voiceX[v].load(), display.voiceY[v].load()), true });
+    if (dots.empty() && display.morphLive.load())
+        dots.push_back ({ toPad (display.morphX.load(), display.morphY.load()), false });
+    return dots;
 }
 
 void MorphPad::resized()
@@ -487,30 +530,25 @@ void MorphPad::paint (juce::Graphics& g)
         g.setColour (Theme::bg.withAlpha (0.6f));
         g.drawEllipse (c.x - 11.0f, c.y - 11.0f, 22.0f, 22.0f, 1.0f);
 
-        if (xy)
+        // Each voice a faint disc of 16 with a dot of 8 in it; the free-running position a dot alone.
+        const auto dots = engineDots();
+        if (g.getClipBounds().contains (getLocalBounds()))
+            dotsDrawn.clear();
+        for (const auto& d : dots)
+            if (std::find (dotsDrawn.begin(), dotsDrawn.end(), d) == dotsDrawn.end())
+                dotsDrawn.push_back (d);
+        for (const auto& d : dots)
         {
-            const auto& display = state.processor.engine.display;
-            bool anyVoice = false;
-
-            for (int v = 0; v < Engine::numVoices; ++v)
+            const auto p = d.centre;
+            if (d.voice)
             {
-                if (! display.voiceOn[v].load())
-                    continue;
-
-                anyVoice = true;
-                const auto p = toPad (display.voiceX[v].load(), display.voiceY[v].load());
                 g.setColour (juce::Colours::white.withAlpha (0.25f));
                 g.fillEllipse (p.x - 8.0f, p.y - 8.0f, 16.0f, 16.0f);
                 g.setColour (juce::Colours::white);
-                g.fillEllipse (p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
             }
-
-            if (! anyVoice && display.morphLive.load())
-            {
-                const auto p = toPad (display.morphX.load(), display.morphY.load());
+            else
                 g.setColour (juce::Colours::white.withAlpha (0.8f));
-                g.fillEllipse (p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
-            }
+            g.fillEllipse (p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
         }
     }
 

@@ -71,6 +71,21 @@ private:
     void addSample (double time, juce::Point<float> u);
     void buildBackground (const juce::String& key);
 
+    // A dot the engine moves: a sounding voice, or else the free-running morph position.
+    struct EngineDot
+    {
+        juce::Point<float> centre;
+        bool voice;
+
+        juce::Rectangle<float> area() const { return juce::Rectangle<float> (18.0f, 18.0f).withCentre (centre); }
+        bool operator== (const EngineDot& other) const { return centre == other.centre && voice == other.voice; }
+        bool operator!= (const EngineDot& other) const { return ! operator== (other); }
+    };
+
+    // What the pad shows apart from the engine's dots; and those dots.
+    std::vector<double> shownKey() const;
+    std::vector<EngineDot> engineDots() const;
+
     EditorState& state;
     juce::Image background;
     juce::String backgroundKey;
@@ -84,6 +99,11 @@ private:
     // The path before and after a click on empty space added a point, so that a
     // double click there can leave the path as it was.
     std::vector<PathPoint> beforeAdd, afterAdd;
+
+    // What the last tick saw, and where the last paint drew the engine's dots, so that a
+    // tick repaints only what changed.
+    std::vector<double> tickKey;
+    std::vector<EngineDot> dotsDrawn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorphPad)
 };

@@ -235,8 +235,11 @@ void MorphPanel::updateVisibility()
     const bool cycle = p.getParam (morphId ("pmode")) > 0.5f;
     const bool synced = p.getParam (morphId ("sync")) > 0.5f;
 
-    modeTabs.selected = scanning ? 1 : 0;
-    modeTabs.repaint();
+    if (modeTabs.selected != (scanning ? 1 : 0))
+    {
+        modeTabs.selected = scanning ? 1 : 0;
+        modeTabs.repaint();
+    }
 
     const bool xy = ! scanning;
     for (auto* c : std::initializer_list<juce::Component*> { &pathOn, &eachNote, &playButton, &recordButton, &editButton,

@@ -64,6 +64,8 @@ OrbalinEditor::~OrbalinEditor()
 
 void OrbalinEditor::paint (juce::Graphics& g)
 {
+    // The scaled root covers all but the pixels its edges may leave part-covered.
+    g.excludeClipRegion (root.getBoundsInParent().reduced (1));
     g.fillAll (Orb::UI::Theme::bg);
 }
 

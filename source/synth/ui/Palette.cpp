@@ -6,6 +6,7 @@
 #include "synth/Vocabulary.h"
 #include "synth/WaveBank.h"
 #include "synth/ui/EditorState.h"
+#include "synth/ui/RepaintWhenChanged.h"
 #include "synth/ui/Theme.h"
 
 #include <cmath>
@@ -28,7 +29,18 @@ Palette::~Palette() = default;
 
 void Palette::timerCallback()
 {
-    repaint();
+    repaintWhenChanged (*this, lastKey, shownKey());
+}
+
+std::vector<float> Palette::shownKey() const
+{
+    const auto& layout = state.processor.layout;
+    std::vector<float> key { (float) getWidth(), (float) getHeight(), (float) layout.numDefs, (float) layout.usedInsts(),
+                             (float) state.selection.kind, (float) state.selection.index };
+    for (int j = 0; j < layout.numDefs && j < maxTiles; ++j)
+        key.insert (key.end(), { (float) layout.countDef (j), state.processor.getParam (ParamId::op (j, "type")),
+                                 state.processor.getParam (ParamId::op (j, "wave")), state.processor.getParam (ParamId::op (j, "c1")) });
+    return key;
 }
 
 juce::Rectangle<float> Palette::tile (int i) const

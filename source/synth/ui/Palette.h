@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace Orb::UI
 {
 
@@ -33,9 +35,12 @@ public:
 
 private:
     void timerCallback() override;
+    // What the tiles show; a tick repaints only when it changed.
+    std::vector<float> shownKey() const;
 
     EditorState& state;
     int pressed = -1;
+    std::vector<float> lastKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Palette)
 };

@@ -43,11 +43,22 @@ void Root::resized()
     details.setBounds (772, 60, 496, 524);
     morphPanel.setBounds (12, 596, 760, 196);
     outputPanel.setBounds (784, 596, 484, 196);
+
+    // The backdrop shows between the panels, in their rounded corners and, scaled, along
+    // their edges; the top bar covers its bounds and the matrix draws its own corners.
+    backdropShows = juce::RectangleList<int> (getLocalBounds());
+    backdropShows.subtract (matrix.getBounds());
+    backdropShows.subtract (topBar.getBounds().reduced (0, 1));
+    for (auto* panel : std::initializer_list<juce::Component*> { &palette, &details, &morphPanel, &outputPanel })
+    {
+        backdropShows.subtract (panel->getBounds().reduced (11, 1));
+        backdropShows.subtract (panel->getBounds().reduced (1, 11));
+    }
 }
 
 void Root::paint (juce::Graphics& g)
 {
-    drawBackdrop (g, state.currentColour());
+    backdrop.draw (g, state.currentColour(), backdropShows);
 }
 
 } // namespace Orb::UI

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synth/ui/Backdrop.h"
 #include "synth/ui/Details.h"
 #include "synth/ui/EditorState.h"
 #include "synth/ui/Look.h"
@@ -45,6 +46,8 @@ public:
 
 private:
     juce::TooltipWindow tooltips { this, 600 };
+    BackdropImage backdrop;
+    juce::RectangleList<int> backdropShows; // where no panel covers the backdrop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
 };

@@ -111,15 +111,32 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, const juce::String&
 
 void drawGlow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width, int layers)
 {
-    for (int k = layers; k >= 1; --k)
-    {
-        g.setColour (colour.withMultipliedAlpha (0.1f));
-        g.strokePath (path, juce::PathStrokeType ((float) k * width * 1.2f + width,
-                                                  juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
+    fillGlow (g, glowStrokes (path, width, layers, g.getInternalContext().getPhysicalPixelScaleFactor()), colour);
+}
 
-    g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+std::vector<juce::Path> glowStrokes (const juce::Path& path, float width, int layers, float pixelScale)
+{
+    // As strokePath makes its outline: untransformed, as exact as the pixel scale needs.
+    std::vector<juce::Path> strokes;
+    auto stroke = [&] (float w)
+    {
+        strokes.emplace_back();
+        juce::PathStrokeType (w, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (strokes.back(), path, {}, pixelScale);
+    };
+    for (int k = layers; k >= 1; --k)
+        stroke ((float) k * width * 1.2f + width);
+    stroke (width);
+    return strokes;
+}
+
+void fillGlow (juce::Graphics& g, const std::vector<juce::Path>& strokes, juce::Colour colour)
+{
+    for (size_t i = 0; i < strokes.size(); ++i)
+    {
+        g.setColour (i + 1 < strokes.size() ? colour.withMultipliedAlpha (0.1f) : colour);
+        g.fillPath (strokes[i]);
+    }
 }
 
 } // namespace Orb::UI

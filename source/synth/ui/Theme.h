@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace Orb::UI
 {
 
@@ -42,5 +44,10 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, const juce::String&
 
 // Strokes path with `layers` faint halos under a full-strength core of the given width.
 void drawGlow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float width, int layers);
+
+// The outlines drawGlow fills, widest first, made for a drawing at a pixel scale: kept
+// while a path stays and filled again in another colour, they draw what drawGlow draws.
+std::vector<juce::Path> glowStrokes (const juce::Path& path, float width, int layers, float pixelScale);
+void fillGlow (juce::Graphics& g, const std::vector<juce::Path>& strokes, juce::Colour colour);
 
 } // namespace Orb::UI

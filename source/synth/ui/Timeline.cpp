@@ -4,6 +4,7 @@
 #include "synth/PluginProcessor.h"
 #include "synth/Vocabulary.h"
 #include "synth/ui/EditorState.h"
+#include "synth/ui/RepaintWhenChanged.h"
 #include "synth/ui/Theme.h"
 
 namespace Orb::UI
@@ -18,7 +19,18 @@ Timeline::~Timeline() = default;
 
 void Timeline::timerCallback()
 {
-    repaint();
+    repaintWhenChanged (*this, lastKey, shownKey());
+}
+
+juce::String Timeline::shownKey() const
+{
+    const auto& layout = state.processor.layout;
+    juce::String key;
+    key << getWidth() << " " << getHeight() << " " << (int) (state.processor.getParam (ParamId::morph ("pmode")) > 0.5f)
+        << " " << layout.loopStart << " " << layout.loopEnd << " " << durationText();
+    for (const auto& point : layout.points)
+        key << " " << point.t;
+    return key;
 }
 
 juce::String Timeline::durationText() const

@@ -100,7 +100,20 @@ void TopBar::timerCallback()
     patchButton.setTooltip ("Bank: " + p.getBankName() + ", patch " + juce::String (p.getCurrentProgram() + 1)
                             + " of " + juce::String (p.bankSize())
                             + ". Click for the bank's patches, your saved patches and bank options");
-    repaint();
+
+    // The logo follows the current colour and the status line the engine: each is repainted when it changed.
+    const auto colour = state.currentColour();
+    if (colour != shownColour)
+    {
+        shownColour = colour;
+        repaint (0, 0, randomButton.getX(), getHeight());
+    }
+    auto status = statusText();
+    if (status != shownStatus)
+    {
+        shownStatus = std::move (status);
+        repaint (966, 0, juce::jmax (0, getWidth() - 1078), getHeight());
+    }
 }
 
 void TopBar::resized()

@@ -91,6 +91,9 @@ public:
 private:
     std::unique_ptr<juce::FileChooser> chooser;
     bool menuShowing = false;
+    // What the logo and the status line showed when last repainted.
+    juce::Colour shownColour;
+    juce::String shownStatus;
 
     void timerCallback() override;
     void showMenu (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> chosen);
