@@ -1,6 +1,7 @@
 #include "Banks.h"
 #include "JackServer.h"
 #include "app/MainComponent.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,11 @@ TEST (JackAudition, TheHighlightedVoicePlaysOnTheAudioDevicesOwnThread)
         ASSERT_NE (device, nullptr) << "the default device did not open: " << main.logView.getText() << "\n" << server.report();
         EXPECT_EQ (main.deviceManager.getCurrentAudioDeviceType(), "JACK");
         EXPECT_TRUE (device->isPlaying());
+
+        // The device takes its channels from the server's connections, which can reach it after
+        // it opens; it settles them on the message thread, as the running program would.
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return device->getActiveOutputChannels().countNumberOfSetBits() == 2; }, patienceMs))
+            << "the outputs are connected\n" << server.report();
         EXPECT_TRUE (main.logView.getText().startsWith ("Add DX7 .syx banks")) << "no audio line in the log";
         EXPECT_EQ (main.player.getCurrentProcessor(), main.live.get());
 
@@ -115,8 +121,9 @@ TEST (JackAudition, TheHighlightedVoicePlaysOnTheAudioDevicesOwnThread)
             const int blocks = counter.blocks.load(), pos = engine.display.scopePos.load();
             const bool going = waitFor ([&] { return counter.blocks.load() > blocks + 8; })
                             && waitFor ([&] { return engine.display.scopePos.load() != pos; });
-            return ::testing::AssertionResult (going) << "after " << (counter.blocks.load() - blocks)
-                                                      << " device blocks";
+            return ::testing::AssertionResult (going) << "after " << (counter.blocks.load() - blocks) << " device blocks, "
+                                                      << device->getActiveOutputChannels().countNumberOfSetBits()
+                                                      << " outputs active; " << server.report();
         };
 
         EXPECT_TRUE (rendersOnItsOwn()) << "the device thread renders the live processor";
