@@ -101,6 +101,26 @@ juce::Rectangle<int> inEditor (UI::Root& root, juce::Component& panel)
     return root.getLocalArea (&panel, panel.getLocalBounds());
 }
 
+// The free-running morph patch: its path moves the weights at control rate.
+void selectMorph (OpenEditor& open)
+{
+    open.processor.selectPatch (std::max (0, Orb::Factory::indexOf ("Init Morph")));
+}
+
+// Frames of a running morph, each two blocks of audio and the ticks of 30 ms after them:
+// what they asked to repaint.
+std::vector<juce::Rectangle<int>> morphFrames (OpenEditor& open, RecordingWindow& window, int frames)
+{
+    std::vector<juce::Rectangle<int>> asked;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        open.play ({}, 2);
+        const auto now = window.askedWithin (30);
+        asked.insert (asked.end(), now.begin(), now.end());
+    }
+    return asked;
+}
+
 std::string describe (const std::vector<juce::Rectangle<int>>& areas)
 {
     std::string text;
@@ -163,22 +183,15 @@ TEST (EditorRepaints, TheScopeRepaintsWhileItsTraceMovesAndNotOnceItIsSilent)
 TEST (EditorRepaints, AMovingMorphRepaintsChipsHalosAndThePadDotButKeepsTheStillPictures)
 {
     OpenEditor open;
-    open.processor.selectPatch (std::max (0, Orb::Factory::indexOf ("Init Morph")));
+    selectMorph (open);
     RecordingWindow window (*open.editor);
     open.play ({}, 8);
     window.askedWithin (200);
     auto& matrix = open.root().matrix;
     const int still = matrix.stillBuilds(), wires = matrix.wireBuilds(), under = matrix.underBuilds();
 
-    // The free-running path moves the weights at control rate: about 25 frames of it.
     const auto pad = inEditor (open.root(), open.root().morphPanel.pad);
-    std::vector<juce::Rectangle<int>> asked;
-    for (int frame = 0; frame < 25; ++frame)
-    {
-        open.play ({}, 2);
-        const auto now = window.askedWithin (30);
-        asked.insert (asked.end(), now.begin(), now.end());
-    }
+    const auto asked = morphFrames (open, window, 25);
 
     EXPECT_EQ (matrix.stillBuilds(), still) << "chips and blocks keep their still pictures";
     EXPECT_EQ (matrix.wireBuilds(), wires);
@@ -195,17 +208,18 @@ TEST (EditorRepaints, AMovingMorphRepaintsChipsHalosAndThePadDotButKeepsTheStill
 TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovingDots)
 {
     // Painted only where each tick asked, the window must end up as painted whole: no halo,
-    // chip, edge, tint, bar or dot left behind. Only the flow dots move on with the clock.
+    // chip, edge, tint, bar or dot left behind, nor the backdrop between the panels and in
+    // their corners. Only the flow dots move on with the clock. Outputs of far-apart colours
+    // swing the current colour, and with it the backdrop's tint, widely.
     OpenEditor open;
-    open.processor.selectPatch (std::max (0, Orb::Factory::indexOf ("Init Morph")));
+    selectMorph (open);
+    open.processor.layout.colour = { juce::Colour (0xffff3020), juce::Colour (0xff2040ff), juce::Colour (0xff20ff40),
+                                     juce::Colour (0xffffe020) };
+    open.processor.layoutChanged();
     RecordingWindow window (*open.editor);
     open.play ({}, 8);
     window.askedWithin (700);
-    for (int frame = 0; frame < 30; ++frame)
-    {
-        open.play ({}, 2);
-        window.askedWithin (30);
-    }
+    morphFrames (open, window, 30);
     window.askedWithin (400); // the engine stands still: the last changes, the top bar's too
 
     const auto whole = window.paintedWhole();
@@ -236,18 +250,6 @@ TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovi
                           juce::AffineTransform::translation (offset));
     }
     auto nearAWire = [&] (juce::Point<int> p) { return nearWires.getPixelAt (p.x, p.y).getAlpha() > 0; };
-    // The root between the panels and in their rounded corners is only painted with them.
-    std::vector<juce::Rectangle<int>> panels;
-    for (auto* panel : root.getChildren())
-        if (panel->isVisible() && ! panel->getBounds().isEmpty())
-            panels.push_back (inEditor (root, *panel));
-    auto panelInside = [&] (juce::Point<int> p)
-    {
-        for (const auto& r : panels)
-            if (r.reduced (12, 0).contains (p) || r.reduced (0, 12).contains (p))
-                return true;
-        return false;
-    };
 
     // A shape cut by the edge of a repainted area may be smoothed a little differently
     // there; anything left stale would differ over a whole area.
@@ -257,7 +259,7 @@ TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovi
         for (int x = 0; x < whole.getWidth(); ++x)
         {
             const auto a = whole.getPixelAt (x, y), b = window.picture.getPixelAt (x, y);
-            if (TestSupport::near (a, b, 2) || ! panelInside ({ x, y }) || nearAWire ({ x, y }))
+            if (TestSupport::near (a, b, 2) || nearAWire ({ x, y }))
                 continue;
             far += TestSupport::near (a, b, 8) ? 0 : 1;
             if (off++ < 10)

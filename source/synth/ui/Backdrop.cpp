@@ -23,13 +23,17 @@ void drawBackdrop (juce::Graphics& g, juce::Colour current)
     g.fillAll();
 }
 
+juce::uint32 BackdropImage::tintOf (juce::Colour current)
+{
+    // The gradient's table is made from the premultiplied tint alone.
+    return gradientOf (current).getColour (0).getPixelARGB().getNativeARGB();
+}
+
 void BackdropImage::draw (juce::Graphics& g, juce::Colour current, const juce::RectangleList<int>& shows)
 {
     const float s = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    // The gradient's table is made from the premultiplied tint alone, so an equal one
-    // gives equal pixels.
     const auto gradient = gradientOf (current);
-    const auto key = gradient.getColour (0).getPixelARGB().getNativeARGB();
+    const auto key = tintOf (current);
     const int w = juce::roundToInt (designWidth * s), h = juce::roundToInt (designHeight * s);
 
     if (image.getWidth() != w || image.getHeight() != h || s != scale || key != tint)

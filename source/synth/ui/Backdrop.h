@@ -25,6 +25,9 @@ public:
     // uncovered; g is in the root's design space.
     void draw (juce::Graphics& g, juce::Colour current, const juce::RectangleList<int>& shows);
 
+    // What of the current colour the image is made from: equal tints, equal pixels.
+    static juce::uint32 tintOf (juce::Colour current);
+
     // How often the image was started afresh.
     int builds() const noexcept { return buildCount; }
 

@@ -26,6 +26,7 @@ Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale
 
     setSize (designWidth, designHeight);
     details.rebuild();
+    startTimerHz (40);
 }
 
 Root::~Root()
@@ -54,6 +55,16 @@ void Root::resized()
         backdropShows.subtract (panel->getBounds().reduced (11, 1));
         backdropShows.subtract (panel->getBounds().reduced (1, 11));
     }
+}
+
+void Root::timerCallback()
+{
+    const auto tint = BackdropImage::tintOf (state.currentColour());
+    if (tint == shownTint)
+        return;
+    shownTint = tint;
+    for (const auto& area : backdropShows)
+        repaint (area);
 }
 
 void Root::paint (juce::Graphics& g)

@@ -22,7 +22,8 @@ namespace Orb::UI
 // Everything the editor shows, laid out in the 1280 by 800 design space; the
 // editor scales it with one transform.
 class Root : public juce::Component,
-             public juce::DragAndDropContainer
+             public juce::DragAndDropContainer,
+             private juce::Timer
 {
 public:
     static constexpr int designWidth = 1280;
@@ -45,9 +46,13 @@ public:
     OutputPanel outputPanel;
 
 private:
+    // Repaints where the backdrop shows when its tint changes: the panels repaint only themselves.
+    void timerCallback() override;
+
     juce::TooltipWindow tooltips { this, 600 };
     BackdropImage backdrop;
     juce::RectangleList<int> backdropShows; // where no panel covers the backdrop
+    juce::uint32 shownTint = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
 };
