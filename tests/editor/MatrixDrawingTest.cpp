@@ -101,6 +101,26 @@ TEST (MatrixDrawing, ChipsShowTheWeightsOfTheirPaths)
     keepPictures ({ { "matrix-weights", image } });
 }
 
+TEST (MatrixDrawing, APaintShowsTheWeightsItsTickTookUntilTheNextTick)
+{
+    // A tick repaints what its weights changed; a paint that read newer ones would draw
+    // them only where something else was repainted.
+    Grid grid;
+    grid.place (0, 0, 0, 0);
+    grid.place (1, 3, 0, 1);
+    grid.processor.setParam (Orb::ParamId::morph ("mode"), 1.0f);
+    grid.processor.setParam (Orb::ParamId::morph ("scan"), 0.0f);
+    pumpMessages (100);
+    const juce::Rectangle<int> chips (0, 422, 640, 30);
+    const auto ticked = area (grid.picture(), chips);
+
+    grid.processor.setParam (Orb::ParamId::morph ("scan"), 1.0f);
+    EXPECT_TRUE (TestSupport::sameImage (area (grid.picture(), chips), ticked)) << "weights moved since the tick are not shown yet";
+
+    pumpMessages (100);
+    EXPECT_FALSE (TestSupport::sameImage (area (grid.picture(), chips), ticked)) << "the next tick takes them";
+}
+
 TEST (MatrixDrawing, ARingWithoutTwoFedInputsDrawsNoWires)
 {
     Grid grid;

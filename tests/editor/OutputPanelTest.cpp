@@ -157,6 +157,23 @@ TEST_F (Output, TheScopeIsDrawnWhileAnAudioThreadWritesIt)
     EXPECT_LT (brightest (image, { 20, (int) bottom + 4, 250, 20 }).getPerceivedBrightness(), 0.3f) << "nor below it";
 }
 
+TEST_F (Output, APaintShowsTheTraceItsTickTookUntilTheNextTick)
+{
+    // A tick repaints the band its trace needs; a paint that read newer samples would draw
+    // them clipped to that band.
+    open.processor.selectPatch (0);
+    open.play ({ 48, 60, 64, 67 }, 40);
+    pumpMessages (100);
+    const auto ticked = draw();
+
+    auto& display = open.processor.engine.display;
+    std::fill (std::begin (display.scope), std::end (display.scope), 0.9f);
+    EXPECT_TRUE (TestSupport::sameImage (draw(), ticked)) << "samples written since the tick are not shown yet";
+
+    pumpMessages (100);
+    EXPECT_FALSE (TestSupport::sameImage (draw(), ticked)) << "the next tick takes them";
+}
+
 TEST_F (Output, APlayingPatchDrawsItsWaveInTheScope)
 {
     open.processor.selectPatch (0);

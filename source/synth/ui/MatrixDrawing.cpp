@@ -342,7 +342,8 @@ void Matrix::paint (juce::Graphics& g)
 {
     const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     refreshWires();
-    const auto shown = readShown();
+    // What the last tick took, so that a paint matches the areas it asked for.
+    const auto shown = ticked ? tickShown : readShown();
     const bool rescaled = scale != imageScale;
     imageScale = scale;
 
