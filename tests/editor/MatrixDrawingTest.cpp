@@ -5,6 +5,8 @@
 #include "synth/ui/Matrix.h"
 #include "synth/ui/Theme.h"
 
+#include <cmath>
+
 using namespace EditorTestKit;
 namespace Theme = Orb::UI::Theme;
 using Kind = Orb::UI::Selection::Kind;
@@ -99,6 +101,34 @@ TEST (MatrixDrawing, ChipsShowTheWeightsOfTheirPaths)
     EXPECT_GT (bar.getRed() + bar.getGreen() + bar.getBlue(), 150);
     EXPECT_TRUE (TestSupport::near (bar, TestSupport::over (Theme::bg, A, 0.73f), 30)) << TestSupport::hex (bar);
     keepPictures ({ { "matrix-weights", image } });
+}
+
+TEST (MatrixDrawing, AChipsPercentageRoundsItsExactShare)
+{
+    // A share of 0.3355 is 34 %, though its bar, a pixel in 141, is that of 33.3 %.
+    Grid grid;
+    auto& display = grid.processor.engine.display;
+    auto textOfChipA = [&] (float share)
+    {
+        display.weights[0].store (std::sqrt (share));
+        display.weights[1].store (std::sqrt (1.0f - share));
+        display.weights[2].store (0.0f);
+        display.weights[3].store (0.0f);
+        display.morphLive.store (true);
+        return area (grid.picture(), { 20 + 86, 423, 54, 26 });
+    };
+    // The background's tint follows the shares a little; a text differs by whole glyphs.
+    auto textDiffers = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += TestSupport::near (a.getPixelAt (x, y), b.getPixelAt (x, y), 24) ? 0 : 1;
+        return n > 5;
+    };
+    const auto exact = textOfChipA (0.3355f);
+    EXPECT_FALSE (textDiffers (exact, textOfChipA (0.34f))) << "shows 34 %";
+    EXPECT_TRUE (textDiffers (exact, textOfChipA (0.33f))) << "not 33 %";
 }
 
 TEST (MatrixDrawing, APaintShowsTheWeightsItsTickTookUntilTheNextTick)

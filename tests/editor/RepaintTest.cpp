@@ -5,6 +5,7 @@
 #include "synth/Factory.h"
 #include "synth/ParamId.h"
 
+#include <cmath>
 #include <utility>
 
 using namespace EditorTestKit;
@@ -203,6 +204,31 @@ TEST (EditorRepaints, AMovingMorphRepaintsChipsHalosAndThePadDotButKeepsTheStill
     for (const auto& r : asked)
         if (r.intersects (pad))
             EXPECT_LE (r.getWidth() * r.getHeight(), 20 * 20) << r.toString() << ": the pad repaints only around its dot";
+}
+
+TEST (EditorRepaints, AChipsPercentageIsRepaintedWhenItsTextChangesThoughItsBarDoesNot)
+{
+    // Shares of 0.3345 and 0.3355 fill the same 47 of chip A's 141 pixels, but read 33 and 34 %.
+    OpenEditor open;
+    open.processor.selectPatch (0);
+    RecordingWindow window (*open.editor);
+    auto& display = open.processor.engine.display;
+    auto share = [&display] (float a)
+    {
+        display.weights[0].store (std::sqrt (a));
+        display.weights[1].store (std::sqrt (1.0f - a));
+        display.weights[2].store (0.0f);
+        display.weights[3].store (0.0f);
+        display.morphLive.store (true);
+    };
+    share (0.3345f);
+    window.askedWithin (300);
+    share (0.3355f);
+    const auto asked = window.askedWithin (100);
+
+    const auto matrix = inEditor (open.root(), open.root().matrix);
+    const juce::Rectangle<int> text (matrix.getX() + 20 + 86, matrix.getY() + 423, 54, 26);
+    EXPECT_TRUE (std::any_of (asked.begin(), asked.end(), [&] (const auto& r) { return r.contains (text); })) << describe (asked);
 }
 
 TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovingDots)

@@ -104,7 +104,8 @@ private:
     // What the pictures show, read from the layout, the parameters and the weights.
     struct Shown
     {
-        std::array<float, 4> weights {};
+        std::array<float, 4> weights {}; // power shares in steps of one pixel of a chip's bar
+        std::array<int, 4> percent {};   // the exact shares as the chips' texts round them
         juce::Colour current; // the four output colours blended by the weights
         std::array<float, 32> amount {};
         bool ringActive = false;

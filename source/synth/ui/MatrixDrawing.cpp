@@ -57,9 +57,13 @@ Matrix::Shown Matrix::readShown() const
     Shown shown;
     shown.weights = powerShares (state.weights());
     // In steps of one pixel of a chip's bar, so a slow morph repaints the chips and halos
-    // only when a bar grows or shrinks by a pixel.
-    for (auto& w : shown.weights)
+    // only when a bar grows or shrinks by a pixel, or a text changes.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        auto& w = shown.weights[k];
+        shown.percent[k] = nearest (100.0f * w);
         w = std::round (w * 141.0f) / 141.0f;
+    }
     shown.current = blendOklab (layout.colour.data(), shown.weights.data(), 4);
 
     for (int j = 0; j < Layout::numLinks; ++j)
@@ -282,9 +286,10 @@ void Matrix::repaintChanges (const Shown& shown)
         if (shown.current != tickShown.current)
             for (const auto& r : glowAreas())
                 repaint (r);
+        if (shown.weights != tickShown.weights || shown.percent != tickShown.percent)
+            repaint (14, 414, 613, 44);
         if (shown.weights != tickShown.weights)
         {
-            repaint (14, 414, 613, 44);
             for (int s = 0; s < Layout::numInsts; ++s)
                 if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
                     repaint (instRect (s).expanded (9.0f).getSmallestIntegerContainer());
@@ -672,7 +677,7 @@ void Matrix::drawChipShares (juce::Graphics& g, const Shown& shown) const
     for (int k = 0; k < 4; ++k)
     {
         const float x = 20.0f + 153.0f * (float) k;
-        g.drawText ("  " + juce::String (nearest (100.0f * shown.weights[(size_t) k])) + "%",
+        g.drawText ("  " + juce::String (shown.percent[(size_t) k]) + "%",
                     juce::Rectangle<float> (x + 84.6f, chipTop, 56.4f, 32.0f), juce::Justification::centredLeft, false);
     }
 }
