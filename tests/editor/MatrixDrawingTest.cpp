@@ -225,26 +225,42 @@ TEST (MatrixDrawing, AWireWhoseColumnHoldsABlockBelowLeavesThroughTheGapBesideIt
     grid.processor.layoutChanged();
     const auto without = grid.picture();
 
-    auto differs = [&] (juce::Rectangle<int> strip)
+    auto differs = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> strip)
     {
         int n = 0;
         for (int y = strip.getY(); y < strip.getBottom(); ++y)
             for (int x = strip.getX(); x < strip.getRight(); ++x)
-                n += TestSupport::near (with.getPixelAt (x, y), without.getPixelAt (x, y), 6) ? 0 : 1;
+                n += TestSupport::near (a.getPixelAt (x, y), b.getPixelAt (x, y), 6) ? 0 : 1;
         return n;
     };
     // Chip A lies to the left: the gap on that side.
     const int gapX = (int) below.getX() - 2;
-    EXPECT_GT (differs ({ gapX - 1, (int) below.getY() + 4, 3, 34 }), 10) << "the wire runs down the gap";
+    EXPECT_GT (differs (with, without, { gapX - 1, (int) below.getY() + 4, 3, 34 }), 10) << "the wire runs down the gap";
     // Where a wire from under the modulator would come out, bending towards chip A.
-    EXPECT_EQ (differs ({ (int) below.getX() + 4, (int) below.getBottom() + 8, 34, 34 }), 0)
+    EXPECT_EQ (differs (with, without, { (int) below.getX() + 4, (int) below.getBottom() + 8, 34, 34 }), 0)
         << "nothing comes out from under the modulator";
 
-    // A clone put right under its carrier, as Clone puts it: both wires are seen to start.
+    // A clone put right under its carrier, as Clone puts it: both wires are seen to start,
+    // the upper one down the gap beside the clone, the clone's below its own port.
     Grid clones;
-    clones.place (0, 5, 1, 0);
-    clones.place (0, 5, 2, 0);
-    keepPictures ({ { "matrix-wire-beside-a-block", with }, { "matrix-clone-below", clones.picture() } });
+    const int upper = clones.place (0, 5, 1, 0), lower = clones.place (0, 5, 2, 0);
+    const auto both = clones.picture();
+    auto withoutWire = [&clones] (int slot)
+    {
+        clones.layout().inst[(size_t) slot].out = -1;
+        clones.processor.layoutChanged();
+        const auto image = clones.picture();
+        clones.layout().inst[(size_t) slot].out = 0;
+        clones.processor.layoutChanged();
+        return image;
+    };
+    const auto clone = Matrix::cellRect (5, 2);
+    // Clear of the halos, which reach 8 pixels round a block.
+    EXPECT_GT (differs (both, withoutWire (upper), { (int) clone.getX() - 3, (int) clone.getY() + 4, 3, 34 }), 10)
+        << "the upper wire runs down the gap";
+    EXPECT_GT (differs (both, withoutWire (lower), { (int) clone.getX() + 24, (int) clone.getBottom() + 10, 20, 26 }), 10)
+        << "the clone's wire leaves its port";
+    keepPictures ({ { "matrix-wire-beside-a-block", with }, { "matrix-clone-below", both } });
 }
 
 TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChanges)
