@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 using namespace EngineTest;
@@ -231,6 +232,7 @@ TEST (EngineSilence, an_operator_of_each_type_silent_and_then_retriggered_plays_
     // in two groups, two of them retriggered after the silence and released one after the other: lanes that
     // run beside lanes that do not.
     const char* const typeNames[] = { "wave", "wave with filter", "plucked string", "modal body" };
+    static_assert (std::size (typeNames) == Orb::numOpTypes, "a name for each operator type");
     const int notes[] = { 48, 55, 60, 64, 67 };
     for (int type = 0; type < Orb::numOpTypes; ++type)
     {
