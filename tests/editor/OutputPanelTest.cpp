@@ -132,7 +132,9 @@ TEST_F (Output, TheTraceFollowsTheScopeClampedToTheBox)
 TEST_F (Output, TheScopeIsDrawnWhileAnAudioThreadWritesIt)
 {
     // The ring is shared sample by sample, without a lock: a frame may mix two blocks, and
-    // every sample it reads is one the engine wrote.
+    // every sample it reads is one the engine wrote. No picture can tell a torn read from a
+    // whole one: this is for runs under ThreadSanitizer, which reports the race here when the
+    // ring's samples are plain floats.
     open.processor.selectPatch (0);
     std::atomic<bool> running { true };
     std::thread audio ([this, &running]
