@@ -269,7 +269,7 @@ TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChan
     grid.busy();
     auto& m = grid.matrix();
     const auto first = grid.picture();
-    const int still = m.stillBuilds(), wires = m.wireBuilds();
+    const int still = m.stillBuilds(), wires = m.wireBuilds(), under = m.underBuilds();
     keepPictures ({ { "matrix-busy", first } });
 
     juce::Thread::sleep (120);
@@ -292,6 +292,7 @@ TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChan
     juce::ignoreUnused (before);
     EXPECT_EQ (m.stillBuilds(), still + 2);
     EXPECT_GT (after.getPerceivedBrightness(), 0.5f);
+    EXPECT_EQ (m.underBuilds(), under) << "the picture under the dots shows neither a block's selection nor its info";
 
     // Moving a block flattens the wires again and draws it on its new cell.
     grid.layout().inst[4].col = 7;

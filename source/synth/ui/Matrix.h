@@ -80,6 +80,8 @@ private:
     enum class DragMode { None, Move, Wire };
 
     static constexpr float chipTop = 420.0f;
+    // The output, ring and LFO chips with their selection rings, the chips' picture.
+    juce::Rectangle<int> chipsBand() const { return { 0, 410, getWidth(), 105 }; }
 
     // A wire flattened into a polyline, for its dots and its hit tests.
     struct FlatWire
@@ -136,9 +138,11 @@ private:
 
     void refreshWires() const;
     Shown readShown() const;
-    // What the still pictures hold, without the weights; and what of the current colour the
-    // background's gradients are made from.
+    // What the still pictures hold, without the weights; what the picture under the dots
+    // holds besides its tint; and what of the current colour the background's gradients are
+    // made from.
     std::vector<double> stillKey (const Shown& shown) const;
+    std::vector<double> underKey (const Shown& shown) const;
     static std::array<juce::uint32, 3> tintKey (juce::Colour current);
     juce::ColourGradient tintGradient (juce::Colour current) const;
     juce::Rectangle<float> blockArea (int slot) const;

@@ -127,6 +127,23 @@ std::vector<double> Matrix::stillKey (const Shown& shown) const
     return key;
 }
 
+std::vector<double> Matrix::underKey (const Shown& shown) const
+{
+    const auto& layout = state.processor.layout;
+    const auto& sel = state.selection;
+    const bool wireSelected = sel.kind == Selection::Kind::Link || sel.kind == Selection::Kind::OutWire;
+    const bool lit = dropCell.x >= 0 && layout.instAt (dropCell.x, dropCell.y) < 0;
+    std::vector<double> key (wireKey.begin(), wireKey.end());
+    key.insert (key.end(), { (double) getX(), (double) getY(), (double) getWidth(), (double) getHeight() });
+    key.insert (key.end(), shown.amount.begin(), shown.amount.end());
+    for (const auto& c : layout.colour)
+        key.push_back ((double) c.getARGB());
+    key.insert (key.end(), { wireSelected ? (double) sel.kind : 0.0, wireSelected ? (double) sel.index : 0.0,
+                             (double) hoverWire.kind, (double) hoverWire.index, lit ? (double) dropCell.x : -1.0,
+                             lit ? (double) dropCell.y : -1.0 });
+    return key;
+}
+
 std::array<juce::uint32, 3> Matrix::tintKey (juce::Colour current)
 {
     // A gradient's table is made from its premultiplied ends alone: equal ends, equal pixels.
@@ -253,9 +270,7 @@ void Matrix::rebuildUnder (const Shown& shown)
 void Matrix::rebuildStill (const Shown& shown)
 {
     const auto& layout = state.processor.layout;
-    // As wide as the matrix, so that the chips are drawn where they would be drawn in place.
-    render (chips.image, chips.pixels, getLocalBounds().toFloat().withBottom (515.0f), imageScale,
-            [&] (juce::Graphics& g) { drawChipMarks (g, shown); });
+    render (chips.image, chips.pixels, chipsBand().toFloat(), imageScale, [&] (juce::Graphics& g) { drawChipMarks (g, shown); });
     for (int s = 0; s < Layout::numInsts; ++s)
     {
         auto& piece = blocks[(size_t) s];
@@ -352,14 +367,15 @@ void Matrix::paint (juce::Graphics& g)
     const bool rescaled = scale != imageScale;
     imageScale = scale;
 
-    auto key = stillKey (shown);
+    auto keyUnder = underKey (shown);
     const auto tk = tintKey (shown.current);
-    if (rescaled || under.image.isNull() || tk != lastTint || key != lastUnderKey)
+    if (rescaled || under.image.isNull() || tk != lastTint || keyUnder != lastUnderKey)
     {
         rebuildUnder (shown);
         lastTint = tk;
-        lastUnderKey = key;
+        lastUnderKey = std::move (keyUnder);
     }
+    auto key = stillKey (shown);
     if (rescaled || chips.image.isNull() || key != lastStillKey)
     {
         rebuildStill (shown);
@@ -389,7 +405,7 @@ void Matrix::paint (juce::Graphics& g)
             dot (g, d.centre, d.diameter);
         });
 
-    within ({ 0, 410, getWidth(), 105 }, [&]
+    within (chipsBand(), [&]
     {
         drawChipFills (g, shown);
         drawPiece (g, chips);
