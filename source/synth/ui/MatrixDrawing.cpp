@@ -196,7 +196,7 @@ void Matrix::drawPiece (juce::Graphics& g, const Piece& piece) const
 {
     if (piece.image.isNull())
         return;
-    // Pictures are drawn at the current colour's opacity.
+    // An image is drawn with the alpha of the graphics' current colour: opaque first.
     g.setOpacity (1.0f);
     g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) piece.pixels.getX(), (float) piece.pixels.getY())
                                              .scaled (1.0f / imageScale));
@@ -650,7 +650,7 @@ void Matrix::drawChipFills (juce::Graphics& g, const Shown& shown) const
     const auto& layout = state.processor.layout;
     for (int k = 0; k < 4; ++k)
     {
-        const float x = 20.0f + 153.0f * (float) k, wk = shown.weights[(size_t) k];
+        const float x = chipRect (k).getX(), wk = shown.weights[(size_t) k];
         const auto C = layout.colour[(size_t) k];
         const auto chip = chipRect (k);
 
@@ -692,7 +692,7 @@ void Matrix::drawChipShares (juce::Graphics& g, const Shown& shown) const
     g.setFont (Theme::font (11.0f));
     for (int k = 0; k < 4; ++k)
     {
-        const float x = 20.0f + 153.0f * (float) k;
+        const float x = chipRect (k).getX();
         g.drawText ("  " + juce::String (shown.percent[(size_t) k]) + "%",
                     juce::Rectangle<float> (x + 84.6f, chipTop, 56.4f, 32.0f), juce::Justification::centredLeft, false);
     }
@@ -705,7 +705,7 @@ void Matrix::drawChipMarks (juce::Graphics& g, const Shown& shown) const
 
     for (int k = 0; k < 4; ++k)
     {
-        const float x = 20.0f + 153.0f * (float) k;
+        const float x = chipRect (k).getX();
         const auto C = layout.colour[(size_t) k];
         const bool selected = sel == Selection { Selection::Kind::Output, k };
         g.setColour (C.withAlpha (layout.outUsed (k) ? 1.0f : 0.5f));
