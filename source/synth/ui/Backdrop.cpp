@@ -1,14 +1,16 @@
 #include "synth/ui/Backdrop.h"
 
+#include "synth/ui/Root.h"
 #include "synth/ui/Theme.h"
 
 namespace Orb::UI
 {
 namespace
 {
-constexpr float designWidth = 1280.0f, designHeight = 800.0f;
+constexpr float designWidth = (float) Root::designWidth, designHeight = (float) Root::designHeight;
 // The image is drawn a tile at a time, as the panels over it first need it.
-constexpr int tileSize = 40, tilesAcross = 32, tilesDown = 20;
+constexpr int tileSize = 40;
+constexpr int tilesAcross = (Root::designWidth + tileSize - 1) / tileSize, tilesDown = (Root::designHeight + tileSize - 1) / tileSize;
 
 juce::ColourGradient gradientOf (juce::Colour current)
 {
