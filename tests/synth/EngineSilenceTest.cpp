@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -33,20 +32,11 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     return d;
 }
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
 /** The first sample at which two renders of the same length differ in any bit of either channel; the length
     where they agree. */
 size_t firstDifference (const Rig& a, const Rig& b)
 {
-    const size_t n = std::min (a.left.size(), b.left.size());
-    for (size_t i = 0; i < n; ++i)
-        if (! sameBits (a.left[i], b.left[i]) || ! sameBits (a.right[i], b.right[i]))
-            return i;
-    return n;
+    return std::min (EngineTest::firstDifference (a.left, b.left), EngineTest::firstDifference (a.right, b.right));
 }
 
 /** The same notes on an engine that takes its shortcuts and on one that does all the work in the literal order. */
