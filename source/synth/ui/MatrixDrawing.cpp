@@ -456,7 +456,7 @@ void Matrix::drawTint (juce::Graphics& g, const Shown& shown) const
     g.fillRoundedRectangle (b, 12.0f);
 }
 
-void Matrix::drawBorderGlow (juce::Graphics& g, juce::Colour K) const
+void Matrix::drawBorderGlow (juce::Graphics& g, juce::Colour K)
 {
     // Four outlines, inset by 3, 2, 1 and 0.5: stroked once for a size and scale, as
     // drawing each rounded rectangle strokes it, then filled at every paint.
@@ -480,7 +480,7 @@ void Matrix::drawBorderGlow (juce::Graphics& g, juce::Colour K) const
     }
 }
 
-void Matrix::cellPaths (float accuracy) const
+void Matrix::cellPaths (float accuracy)
 {
     // No two cells touch, so all of them filled as one path, then all outlined as one,
     // give each pixel what drawing them one by one gives.
@@ -524,7 +524,7 @@ void Matrix::drawCells (juce::Graphics& g) const
         }
 }
 
-const juce::Path& Matrix::FlatWire::outline (const juce::PathStrokeType& stroke, float dash, float gap, float pixelScale) const
+const juce::Path& Matrix::FlatWire::outline (const juce::PathStrokeType& stroke, float dash, float gap, float pixelScale)
 {
     // A dashed outline is made as fillDashed makes it, whatever the scale.
     const std::array<float, 6> key { stroke.getStrokeThickness(), (float) stroke.getJointStyle(), (float) stroke.getEndStyle(),
@@ -544,7 +544,7 @@ const juce::Path& Matrix::FlatWire::outline (const juce::PathStrokeType& stroke,
     return stroked;
 }
 
-void Matrix::drawWires (juce::Graphics& g, const Shown& shown) const
+void Matrix::drawWires (juce::Graphics& g, const Shown& shown)
 {
     const auto& layout = state.processor.layout;
     const auto& sel = state.selection;
@@ -552,7 +552,7 @@ void Matrix::drawWires (juce::Graphics& g, const Shown& shown) const
 
     for (int s = 0; s < Layout::numInsts; ++s)
     {
-        const auto& w = outs[(size_t) s];
+        auto& w = outs[(size_t) s];
         if (! w.valid)
             continue;
         const auto c = layout.colour[(size_t) (layout.inst[(size_t) s].out & 3)];
@@ -579,7 +579,7 @@ void Matrix::drawWires (juce::Graphics& g, const Shown& shown) const
 
     for (int j = 0; j < Layout::numLinks; ++j)
     {
-        const auto& w = links[(size_t) j];
+        auto& w = links[(size_t) j];
         if (! w.valid)
             continue;
         const float a = shown.amount[(size_t) j];
@@ -645,7 +645,7 @@ void Matrix::flowDots (const Shown& shown, double t, std::vector<Dot>& dots) con
     }
 }
 
-void Matrix::drawChipFills (juce::Graphics& g, const Shown& shown) const
+void Matrix::drawChipFills (juce::Graphics& g, const Shown& shown)
 {
     const auto& layout = state.processor.layout;
     for (int k = 0; k < 4; ++k)
