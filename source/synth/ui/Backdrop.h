@@ -35,7 +35,7 @@ private:
     juce::Image image;
     float scale = 0.0f;
     juce::uint32 tint = 0;
-    std::vector<bool> drawn; // which tiles of the image hold the backdrop
+    juce::RectangleList<int> drawn; // where the image holds the backdrop, in the design space
     RadialSteps steps;
     int buildCount = 0;
 };

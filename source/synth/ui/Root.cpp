@@ -4,6 +4,8 @@
 #include "synth/ui/Boxes.h"
 #include "synth/ui/Theme.h"
 
+#include <cmath>
+
 namespace Orb::UI
 {
 
@@ -26,7 +28,9 @@ Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale
 
     setSize (designWidth, designHeight);
     details.rebuild();
-    startTimerHz (40);
+    // The tint's steps come many a second in a fast morph; the matrix's corners follow them at
+    // 40 Hz, the rest of the backdrop within a tick or two.
+    startTimerHz (20);
 }
 
 Root::~Root()
@@ -50,10 +54,15 @@ void Root::resized()
     backdropShows = juce::RectangleList<int> (getLocalBounds());
     backdropShows.subtract (matrix.getBounds());
     backdropShows.subtract (topBar.getBounds().reduced (0, 1));
+    gapsAndCorners = juce::RectangleList<int> (getLocalBounds());
+    gapsAndCorners.subtract (matrix.getBounds());
+    gapsAndCorners.subtract (topBar.getBounds());
     for (auto* panel : std::initializer_list<juce::Component*> { &palette, &details, &morphPanel, &outputPanel })
     {
         backdropShows.subtract (panel->getBounds().reduced (11, 1));
         backdropShows.subtract (panel->getBounds().reduced (1, 11));
+        gapsAndCorners.subtract (panel->getBounds().reduced (11, 0));
+        gapsAndCorners.subtract (panel->getBounds().reduced (0, 11));
     }
 }
 
@@ -63,7 +72,11 @@ void Root::timerCallback()
     if (tint == shownTint)
         return;
     shownTint = tint;
-    for (const auto& area : backdropShows)
+    // At a whole number of pixels a unit the panels cover their edges, which would repaint
+    // the panels along them.
+    const auto* peer = getPeer();
+    const float scale = getApproximateScaleFactorForComponent (this) * (peer != nullptr ? (float) peer->getPlatformScaleFactor() : 1.0f);
+    for (const auto& area : std::abs (scale - std::round (scale)) < 0.001f ? gapsAndCorners : backdropShows)
         repaint (area);
 }
 

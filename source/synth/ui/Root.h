@@ -52,6 +52,7 @@ private:
     juce::TooltipWindow tooltips { this, 600 };
     BackdropImage backdrop;
     juce::RectangleList<int> backdropShows; // where no panel covers the backdrop
+    juce::RectangleList<int> gapsAndCorners; // the same but for the panels' edges
     juce::uint32 shownTint = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
