@@ -237,61 +237,67 @@ TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovi
     // chip, edge, tint, bar or dot left behind, nor the backdrop between the panels and in
     // their corners. Only the flow dots move on with the clock. Outputs of far-apart colours
     // swing the current colour, and with it the backdrop's tint, widely.
-    OpenEditor open;
-    selectMorph (open);
-    open.processor.layout.colour = { juce::Colour (0xffff3020), juce::Colour (0xff2040ff), juce::Colour (0xff20ff40),
-                                     juce::Colour (0xffffe020) };
-    open.processor.layoutChanged();
-    RecordingWindow window (*open.editor);
-    open.play ({}, 8);
-    window.askedWithin (700);
-    morphFrames (open, window, 30);
-    window.askedWithin (400); // the engine stands still: the last changes, the top bar's too
-
-    const auto whole = window.paintedWhole();
-    auto& root = open.root();
-    auto& matrix = root.matrix;
-    std::vector<juce::Path> wires;
-    const auto& layout = open.processor.layout;
-    for (const auto& l : layout.link)
-        if (l.used)
-            wires.push_back (matrix.linkPath (l.from, l.to));
-    for (int s = 0; s < Orb::Layout::numInsts; ++s)
-        if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
-            wires.push_back (matrix.outPath (s));
-    for (int input = 0; input < 4; ++input)
-        for (int dest = 0; dest < 4; ++dest)
-        {
-            wires.push_back (UI::Matrix::ringInPath (input, dest, false));
-            wires.push_back (UI::Matrix::ringInPath (input, dest, true));
-        }
-    // Where the dots may be: a mask of everything within 6 pixels of a wire.
-    const auto offset = inEditor (root, matrix).getPosition().toFloat();
-    juce::Image nearWires (juce::Image::SingleChannel, whole.getWidth(), whole.getHeight(), true);
+    for (const float scale : { 1.0f, 1.3375f })
     {
-        juce::Graphics g (nearWires);
-        g.setColour (juce::Colours::white);
-        for (const auto& w : wires)
-            g.strokePath (w, juce::PathStrokeType (12.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
-                          juce::AffineTransform::translation (offset));
-    }
-    auto nearAWire = [&] (juce::Point<int> p) { return nearWires.getPixelAt (p.x, p.y).getAlpha() > 0; };
+        SCOPED_TRACE (scale);
+        OpenEditor open;
+        selectMorph (open);
+        open.processor.layout.colour = { juce::Colour (0xffff3020), juce::Colour (0xff2040ff), juce::Colour (0xff20ff40),
+                                         juce::Colour (0xffffe020) };
+        open.processor.layoutChanged();
+        // At a scale that leaves the panels' edges part-covered, those show the backdrop too.
+        open.editor->setSize (juce::roundToInt (1280.0f * scale), juce::roundToInt (800.0f * scale));
+        RecordingWindow window (*open.editor);
+        open.play ({}, 8);
+        window.askedWithin (700);
+        morphFrames (open, window, 30);
+        window.askedWithin (400); // the engine stands still: the last changes, the top bar's too
 
-    // A shape cut by the edge of a repainted area may be smoothed a little differently
-    // there; anything left stale would differ over a whole area.
-    int off = 0, far = 0;
-    std::string seen;
-    for (int y = 0; y < whole.getHeight(); ++y)
-        for (int x = 0; x < whole.getWidth(); ++x)
+        const auto whole = window.paintedWhole();
+        auto& root = open.root();
+        auto& matrix = root.matrix;
+        std::vector<juce::Path> wires;
+        const auto& layout = open.processor.layout;
+        for (const auto& l : layout.link)
+            if (l.used)
+                wires.push_back (matrix.linkPath (l.from, l.to));
+        for (int s = 0; s < Orb::Layout::numInsts; ++s)
+            if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
+                wires.push_back (matrix.outPath (s));
+        for (int input = 0; input < 4; ++input)
+            for (int dest = 0; dest < 4; ++dest)
+            {
+                wires.push_back (UI::Matrix::ringInPath (input, dest, false));
+                wires.push_back (UI::Matrix::ringInPath (input, dest, true));
+            }
+        // Where the dots may be: a mask of everything within 6 pixels of a wire.
+        const auto offset = inEditor (root, matrix).getPosition().toFloat();
+        juce::Image nearWires (juce::Image::SingleChannel, whole.getWidth(), whole.getHeight(), true);
         {
-            const auto a = whole.getPixelAt (x, y), b = window.picture.getPixelAt (x, y);
-            if (TestSupport::near (a, b, 2) || nearAWire ({ x, y }))
-                continue;
-            far += TestSupport::near (a, b, 8) ? 0 : 1;
-            if (off++ < 10)
-                seen += std::to_string (x) + "," + std::to_string (y) + " " + TestSupport::hex (a) + " against " + TestSupport::hex (b) + "; ";
+            juce::Graphics g (nearWires);
+            g.setColour (juce::Colours::white);
+            for (const auto& w : wires)
+                g.strokePath (w, juce::PathStrokeType (12.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                              juce::AffineTransform::translation (offset).scaled (scale));
         }
-    EXPECT_LE (off, 20) << seen;
-    EXPECT_EQ (far, 0) << seen;
+        auto nearAWire = [&] (juce::Point<int> p) { return nearWires.getPixelAt (p.x, p.y).getAlpha() > 0; };
+
+        // A shape cut by the edge of a repainted area may be smoothed a little differently
+        // there; anything left stale would differ over a whole area.
+        int off = 0, far = 0;
+        std::string seen;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = whole.getPixelAt (x, y), b = window.picture.getPixelAt (x, y);
+                if (TestSupport::near (a, b, 2) || nearAWire ({ x, y }))
+                    continue;
+                far += TestSupport::near (a, b, 8) ? 0 : 1;
+                if (off++ < 10)
+                    seen += std::to_string (x) + "," + std::to_string (y) + " " + TestSupport::hex (a) + " against " + TestSupport::hex (b) + "; ";
+            }
+        EXPECT_LE (off, 20) << seen;
+        EXPECT_EQ (far, 0) << seen;
+    }
 }
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <vector>
 
 namespace Orb::UI
 {

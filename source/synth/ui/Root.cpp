@@ -4,8 +4,6 @@
 #include "synth/ui/Boxes.h"
 #include "synth/ui/Theme.h"
 
-#include <cmath>
-
 namespace Orb::UI
 {
 
@@ -72,11 +70,7 @@ void Root::timerCallback()
     if (tint == shownTint)
         return;
     shownTint = tint;
-    // At a whole number of pixels a unit the panels cover their edges, which would repaint
-    // the panels along them.
-    const auto* peer = getPeer();
-    const float scale = getApproximateScaleFactorForComponent (this) * (peer != nullptr ? (float) peer->getPlatformScaleFactor() : 1.0f);
-    for (const auto& area : std::abs (scale - std::round (scale)) < 0.001f ? gapsAndCorners : backdropShows)
+    for (const auto& area : gapsAndCorners)
         repaint (area);
 }
 

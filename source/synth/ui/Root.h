@@ -46,13 +46,16 @@ public:
     OutputPanel outputPanel;
 
 private:
-    // Repaints where the backdrop shows when its tint changes: the panels repaint only themselves.
+    // Repaints the gaps and the panels' corners when the backdrop's tint changes: the panels
+    // repaint only themselves.
     void timerCallback() override;
 
     juce::TooltipWindow tooltips { this, 600 };
     BackdropImage backdrop;
     juce::RectangleList<int> backdropShows; // where no panel covers the backdrop
-    juce::RectangleList<int> gapsAndCorners; // the same but for the panels' edges
+    // The same but for the panels' edges: at most a sliver of them shows at some scales, too
+    // faint to follow a tint, and repainting them would repaint the panels along them.
+    juce::RectangleList<int> gapsAndCorners;
     juce::uint32 shownTint = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
