@@ -251,7 +251,9 @@ TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovi
         open.play ({}, 8);
         window.askedWithin (700);
         morphFrames (open, window, 30);
-        window.askedWithin (400); // the engine stands still: the last changes, the top bar's too
+        // The engine stands still: the last changes, the top bar's too, and the backdrop once
+        // its tint has rested for a tick of its timer.
+        window.askedWithin (800);
 
         const auto whole = window.paintedWhole();
         auto& root = open.root();

@@ -26,9 +26,8 @@ Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale
 
     setSize (designWidth, designHeight);
     details.rebuild();
-    // The tint's steps come many a second in a fast morph; the matrix's corners follow them at
-    // 40 Hz, the rest of the backdrop within a tick or two.
-    startTimerHz (20);
+    shownTint = lastTint = BackdropImage::tintOf (state.currentColour());
+    startTimerHz (4);
 }
 
 Root::~Root()
@@ -66,10 +65,17 @@ void Root::resized()
 
 void Root::timerCallback()
 {
+    // A moving tint takes a step many times a second, and each repaint of these areas costs
+    // the panels under them a paint: the backdrop follows once the tint rests, and at least
+    // once a second while it moves.
     const auto tint = BackdropImage::tintOf (state.currentColour());
-    if (tint == shownTint)
+    const bool resting = tint == lastTint;
+    lastTint = tint;
+    ticksSinceRepaint = juce::jmin (ticksSinceRepaint + 1, ticksBetweenMovingRepaints);
+    if (tint == shownTint || (! resting && ticksSinceRepaint < ticksBetweenMovingRepaints))
         return;
     shownTint = tint;
+    ticksSinceRepaint = 0;
     for (const auto& area : gapsAndCorners)
         repaint (area);
 }

@@ -56,7 +56,9 @@ private:
     // The same but for the panels' edges: at most a sliver of them shows at some scales, too
     // faint to follow a tint, and repainting them would repaint the panels along them.
     juce::RectangleList<int> gapsAndCorners;
-    juce::uint32 shownTint = 0;
+    juce::uint32 shownTint = 0, lastTint = 0;
+    static constexpr int ticksBetweenMovingRepaints = 4; // of the 4 Hz timer
+    int ticksSinceRepaint = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
 };
