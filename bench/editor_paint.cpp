@@ -6,6 +6,7 @@
 // then the engine's load figure with the editor idle and with it painting. Given the
 // argument "window", it prints the window figures alone.
 
+#include "support/MessageLoop.h"
 #include "synth/Factory.h"
 #include "synth/Layout.h"
 #include "synth/PluginProcessor.h"
@@ -21,12 +22,6 @@
 #include <functional>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-// One step of the framework's message loop (the build permits no modal loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {

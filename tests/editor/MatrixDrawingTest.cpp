@@ -5,6 +5,8 @@
 #include "synth/ui/Matrix.h"
 #include "synth/ui/Theme.h"
 
+#include <cmath>
+
 using namespace EditorTestKit;
 namespace Theme = Orb::UI::Theme;
 using Kind = Orb::UI::Selection::Kind;
@@ -101,6 +103,54 @@ TEST (MatrixDrawing, ChipsShowTheWeightsOfTheirPaths)
     keepPictures ({ { "matrix-weights", image } });
 }
 
+TEST (MatrixDrawing, AChipsPercentageRoundsItsExactShare)
+{
+    // A share of 0.3355 is 34 %, though its bar, a pixel in 141, is that of 33.3 %.
+    Grid grid;
+    auto& display = grid.processor.engine.display;
+    auto textOfChipA = [&] (float share)
+    {
+        display.weights[0].store (std::sqrt (share));
+        display.weights[1].store (std::sqrt (1.0f - share));
+        display.weights[2].store (0.0f);
+        display.weights[3].store (0.0f);
+        display.morphLive.store (true);
+        return area (grid.picture(), { 20 + 86, 423, 54, 26 });
+    };
+    // The background's tint follows the shares a little; a text differs by whole glyphs.
+    auto textDiffers = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += TestSupport::near (a.getPixelAt (x, y), b.getPixelAt (x, y), 24) ? 0 : 1;
+        return n > 5;
+    };
+    const auto exact = textOfChipA (0.3355f);
+    EXPECT_FALSE (textDiffers (exact, textOfChipA (0.34f))) << "shows 34 %";
+    EXPECT_TRUE (textDiffers (exact, textOfChipA (0.33f))) << "not 33 %";
+}
+
+TEST (MatrixDrawing, APaintShowsTheWeightsItsTickTookUntilTheNextTick)
+{
+    // A tick repaints what its weights changed; a paint that read newer ones would draw
+    // them only where something else was repainted.
+    Grid grid;
+    grid.place (0, 0, 0, 0);
+    grid.place (1, 3, 0, 1);
+    grid.processor.setParam (Orb::ParamId::morph ("mode"), 1.0f);
+    grid.processor.setParam (Orb::ParamId::morph ("scan"), 0.0f);
+    pumpMessages (100);
+    const juce::Rectangle<int> chips (0, 422, 640, 30);
+    const auto ticked = area (grid.picture(), chips);
+
+    grid.processor.setParam (Orb::ParamId::morph ("scan"), 1.0f);
+    EXPECT_TRUE (TestSupport::sameImage (area (grid.picture(), chips), ticked)) << "weights moved since the tick are not shown yet";
+
+    pumpMessages (100);
+    EXPECT_FALSE (TestSupport::sameImage (area (grid.picture(), chips), ticked)) << "the next tick takes them";
+}
+
 TEST (MatrixDrawing, ARingWithoutTwoFedInputsDrawsNoWires)
 {
     Grid grid;
@@ -175,26 +225,42 @@ TEST (MatrixDrawing, AWireWhoseColumnHoldsABlockBelowLeavesThroughTheGapBesideIt
     grid.processor.layoutChanged();
     const auto without = grid.picture();
 
-    auto differs = [&] (juce::Rectangle<int> strip)
+    auto differs = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> strip)
     {
         int n = 0;
         for (int y = strip.getY(); y < strip.getBottom(); ++y)
             for (int x = strip.getX(); x < strip.getRight(); ++x)
-                n += TestSupport::near (with.getPixelAt (x, y), without.getPixelAt (x, y), 6) ? 0 : 1;
+                n += TestSupport::near (a.getPixelAt (x, y), b.getPixelAt (x, y), 6) ? 0 : 1;
         return n;
     };
     // Chip A lies to the left: the gap on that side.
     const int gapX = (int) below.getX() - 2;
-    EXPECT_GT (differs ({ gapX - 1, (int) below.getY() + 4, 3, 34 }), 10) << "the wire runs down the gap";
+    EXPECT_GT (differs (with, without, { gapX - 1, (int) below.getY() + 4, 3, 34 }), 10) << "the wire runs down the gap";
     // Where a wire from under the modulator would come out, bending towards chip A.
-    EXPECT_EQ (differs ({ (int) below.getX() + 4, (int) below.getBottom() + 8, 34, 34 }), 0)
+    EXPECT_EQ (differs (with, without, { (int) below.getX() + 4, (int) below.getBottom() + 8, 34, 34 }), 0)
         << "nothing comes out from under the modulator";
 
-    // A clone put right under its carrier, as Clone puts it: both wires are seen to start.
+    // A clone put right under its carrier, as Clone puts it: both wires are seen to start,
+    // the upper one down the gap beside the clone, the clone's below its own port.
     Grid clones;
-    clones.place (0, 5, 1, 0);
-    clones.place (0, 5, 2, 0);
-    keepPictures ({ { "matrix-wire-beside-a-block", with }, { "matrix-clone-below", clones.picture() } });
+    const int upper = clones.place (0, 5, 1, 0), lower = clones.place (0, 5, 2, 0);
+    const auto both = clones.picture();
+    auto withoutWire = [&clones] (int slot)
+    {
+        clones.layout().inst[(size_t) slot].out = -1;
+        clones.processor.layoutChanged();
+        const auto image = clones.picture();
+        clones.layout().inst[(size_t) slot].out = 0;
+        clones.processor.layoutChanged();
+        return image;
+    };
+    const auto clone = Matrix::cellRect (5, 2);
+    // Clear of the halos, which reach 8 pixels round a block.
+    EXPECT_GT (differs (both, withoutWire (upper), { (int) clone.getX() - 3, (int) clone.getY() + 4, 3, 34 }), 10)
+        << "the upper wire runs down the gap";
+    EXPECT_GT (differs (both, withoutWire (lower), { (int) clone.getX() + 24, (int) clone.getBottom() + 10, 20, 26 }), 10)
+        << "the clone's wire leaves its port";
+    keepPictures ({ { "matrix-wire-beside-a-block", with }, { "matrix-clone-below", both } });
 }
 
 TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChanges)
@@ -203,7 +269,7 @@ TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChan
     grid.busy();
     auto& m = grid.matrix();
     const auto first = grid.picture();
-    const int still = m.stillBuilds(), wires = m.wireBuilds();
+    const int still = m.stillBuilds(), wires = m.wireBuilds(), under = m.underBuilds();
     keepPictures ({ { "matrix-busy", first } });
 
     juce::Thread::sleep (120);
@@ -226,6 +292,7 @@ TEST (MatrixDrawing, DotsMoveEachFrameOverAStillLayerKeptUntilSomethingShownChan
     juce::ignoreUnused (before);
     EXPECT_EQ (m.stillBuilds(), still + 2);
     EXPECT_GT (after.getPerceivedBrightness(), 0.5f);
+    EXPECT_EQ (m.underBuilds(), under) << "the picture under the dots shows neither a block's selection nor its info";
 
     // Moving a block flattens the wires again and draws it on its new cell.
     grid.layout().inst[4].col = 7;

@@ -132,7 +132,9 @@ TEST_F (Output, TheTraceFollowsTheScopeClampedToTheBox)
 TEST_F (Output, TheScopeIsDrawnWhileAnAudioThreadWritesIt)
 {
     // The ring is shared sample by sample, without a lock: a frame may mix two blocks, and
-    // every sample it reads is one the engine wrote.
+    // every sample it reads is one the engine wrote. No picture can tell a torn read from a
+    // whole one: this is for runs under ThreadSanitizer, which reports the race here when the
+    // ring's samples are plain floats.
     open.processor.selectPatch (0);
     std::atomic<bool> running { true };
     std::thread audio ([this, &running]
@@ -155,6 +157,23 @@ TEST_F (Output, TheScopeIsDrawnWhileAnAudioThreadWritesIt)
     const float top = 107.0f - 0.45f * 154.0f, bottom = 107.0f + 0.45f * 154.0f;
     EXPECT_LT (brightest (image, { 20, 31, 250, (int) top - 33 }).getPerceivedBrightness(), 0.3f) << "nothing above the trace's reach";
     EXPECT_LT (brightest (image, { 20, (int) bottom + 4, 250, 20 }).getPerceivedBrightness(), 0.3f) << "nor below it";
+}
+
+TEST_F (Output, APaintShowsTheTraceItsTickTookUntilTheNextTick)
+{
+    // A tick repaints the band its trace needs; a paint that read newer samples would draw
+    // them clipped to that band.
+    open.processor.selectPatch (0);
+    open.play ({ 48, 60, 64, 67 }, 40);
+    pumpMessages (100);
+    const auto ticked = draw();
+
+    auto& display = open.processor.engine.display;
+    std::fill (std::begin (display.scope), std::end (display.scope), 0.9f);
+    EXPECT_TRUE (TestSupport::sameImage (draw(), ticked)) << "samples written since the tick are not shown yet";
+
+    pumpMessages (100);
+    EXPECT_FALSE (TestSupport::sameImage (draw(), ticked)) << "the next tick takes them";
 }
 
 TEST_F (Output, APlayingPatchDrawsItsWaveInTheScope)

@@ -5,6 +5,7 @@
 #include "synth/Factory.h"
 #include "synth/ParamId.h"
 
+#include <cmath>
 #include <utility>
 
 using namespace EditorTestKit;
@@ -101,6 +102,26 @@ juce::Rectangle<int> inEditor (UI::Root& root, juce::Component& panel)
     return root.getLocalArea (&panel, panel.getLocalBounds());
 }
 
+// The free-running morph patch: its path moves the weights at control rate.
+void selectMorph (OpenEditor& open)
+{
+    open.processor.selectPatch (std::max (0, Orb::Factory::indexOf ("Init Morph")));
+}
+
+// Frames of a running morph, each two blocks of audio and the ticks of 30 ms after them:
+// what they asked to repaint.
+std::vector<juce::Rectangle<int>> morphFrames (OpenEditor& open, RecordingWindow& window, int frames)
+{
+    std::vector<juce::Rectangle<int>> asked;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        open.play ({}, 2);
+        const auto now = window.askedWithin (30);
+        asked.insert (asked.end(), now.begin(), now.end());
+    }
+    return asked;
+}
+
 std::string describe (const std::vector<juce::Rectangle<int>>& areas)
 {
     std::string text;
@@ -163,22 +184,15 @@ TEST (EditorRepaints, TheScopeRepaintsWhileItsTraceMovesAndNotOnceItIsSilent)
 TEST (EditorRepaints, AMovingMorphRepaintsChipsHalosAndThePadDotButKeepsTheStillPictures)
 {
     OpenEditor open;
-    open.processor.selectPatch (std::max (0, Orb::Factory::indexOf ("Init Morph")));
+    selectMorph (open);
     RecordingWindow window (*open.editor);
     open.play ({}, 8);
     window.askedWithin (200);
     auto& matrix = open.root().matrix;
     const int still = matrix.stillBuilds(), wires = matrix.wireBuilds(), under = matrix.underBuilds();
 
-    // The free-running path moves the weights at control rate: about 25 frames of it.
     const auto pad = inEditor (open.root(), open.root().morphPanel.pad);
-    std::vector<juce::Rectangle<int>> asked;
-    for (int frame = 0; frame < 25; ++frame)
-    {
-        open.play ({}, 2);
-        const auto now = window.askedWithin (30);
-        asked.insert (asked.end(), now.begin(), now.end());
-    }
+    const auto asked = morphFrames (open, window, 25);
 
     EXPECT_EQ (matrix.stillBuilds(), still) << "chips and blocks keep their still pictures";
     EXPECT_EQ (matrix.wireBuilds(), wires);
@@ -192,78 +206,100 @@ TEST (EditorRepaints, AMovingMorphRepaintsChipsHalosAndThePadDotButKeepsTheStill
             EXPECT_LE (r.getWidth() * r.getHeight(), 20 * 20) << r.toString() << ": the pad repaints only around its dot";
 }
 
+TEST (EditorRepaints, AChipsPercentageIsRepaintedWhenItsTextChangesThoughItsBarDoesNot)
+{
+    // Shares of 0.3345 and 0.3355 fill the same 47 of chip A's 141 pixels, but read 33 and 34 %.
+    OpenEditor open;
+    open.processor.selectPatch (0);
+    RecordingWindow window (*open.editor);
+    auto& display = open.processor.engine.display;
+    auto share = [&display] (float a)
+    {
+        display.weights[0].store (std::sqrt (a));
+        display.weights[1].store (std::sqrt (1.0f - a));
+        display.weights[2].store (0.0f);
+        display.weights[3].store (0.0f);
+        display.morphLive.store (true);
+    };
+    share (0.3345f);
+    window.askedWithin (300);
+    share (0.3355f);
+    const auto asked = window.askedWithin (100);
+
+    const auto matrix = inEditor (open.root(), open.root().matrix);
+    const juce::Rectangle<int> text (matrix.getX() + 20 + 86, matrix.getY() + 423, 54, 26);
+    EXPECT_TRUE (std::any_of (asked.begin(), asked.end(), [&] (const auto& r) { return r.contains (text); })) << describe (asked);
+}
+
 TEST (EditorRepaints, AfterAMorphTheWindowShowsWhatAWholePaintShowsButForTheMovingDots)
 {
     // Painted only where each tick asked, the window must end up as painted whole: no halo,
-    // chip, edge, tint, bar or dot left behind. Only the flow dots move on with the clock.
-    OpenEditor open;
-    open.processor.selectPatch (std::max (0, Orb::Factory::indexOf ("Init Morph")));
-    RecordingWindow window (*open.editor);
-    open.play ({}, 8);
-    window.askedWithin (700);
-    for (int frame = 0; frame < 30; ++frame)
+    // chip, edge, tint, bar or dot left behind, nor the backdrop between the panels and in
+    // their corners. Only the flow dots move on with the clock. Outputs of far-apart colours
+    // swing the current colour, and with it the backdrop's tint, widely.
+    for (const float scale : { 1.0f, 1.3375f })
     {
-        open.play ({}, 2);
-        window.askedWithin (30);
-    }
-    window.askedWithin (400); // the engine stands still: the last changes, the top bar's too
+        SCOPED_TRACE (scale);
+        OpenEditor open;
+        selectMorph (open);
+        open.processor.layout.colour = { juce::Colour (0xffff3020), juce::Colour (0xff2040ff), juce::Colour (0xff20ff40),
+                                         juce::Colour (0xffffe020) };
+        open.processor.layoutChanged();
+        // At a scale that leaves the panels' edges part-covered, those show the backdrop too.
+        open.editor->setSize (juce::roundToInt (1280.0f * scale), juce::roundToInt (800.0f * scale));
+        RecordingWindow window (*open.editor);
+        open.play ({}, 8);
+        window.askedWithin (700);
+        morphFrames (open, window, 30);
+        // The engine stands still: the last changes, the top bar's too, and the backdrop once
+        // its tint has rested for a tick of its timer.
+        window.askedWithin (800);
 
-    const auto whole = window.paintedWhole();
-    auto& root = open.root();
-    auto& matrix = root.matrix;
-    std::vector<juce::Path> wires;
-    const auto& layout = open.processor.layout;
-    for (const auto& l : layout.link)
-        if (l.used)
-            wires.push_back (matrix.linkPath (l.from, l.to));
-    for (int s = 0; s < Orb::Layout::numInsts; ++s)
-        if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
-            wires.push_back (matrix.outPath (s));
-    for (int input = 0; input < 4; ++input)
-        for (int dest = 0; dest < 4; ++dest)
+        const auto whole = window.paintedWhole();
+        auto& root = open.root();
+        auto& matrix = root.matrix;
+        std::vector<juce::Path> wires;
+        const auto& layout = open.processor.layout;
+        for (const auto& l : layout.link)
+            if (l.used)
+                wires.push_back (matrix.linkPath (l.from, l.to));
+        for (int s = 0; s < Orb::Layout::numInsts; ++s)
+            if (layout.inst[(size_t) s].used && layout.inst[(size_t) s].out >= 0)
+                wires.push_back (matrix.outPath (s));
+        for (int input = 0; input < 4; ++input)
+            for (int dest = 0; dest < 4; ++dest)
+            {
+                wires.push_back (UI::Matrix::ringInPath (input, dest, false));
+                wires.push_back (UI::Matrix::ringInPath (input, dest, true));
+            }
+        // Where the dots may be: a mask of everything within 6 pixels of a wire.
+        const auto offset = inEditor (root, matrix).getPosition().toFloat();
+        juce::Image nearWires (juce::Image::SingleChannel, whole.getWidth(), whole.getHeight(), true);
         {
-            wires.push_back (UI::Matrix::ringInPath (input, dest, false));
-            wires.push_back (UI::Matrix::ringInPath (input, dest, true));
+            juce::Graphics g (nearWires);
+            g.setColour (juce::Colours::white);
+            for (const auto& w : wires)
+                g.strokePath (w, juce::PathStrokeType (12.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                              juce::AffineTransform::translation (offset).scaled (scale));
         }
-    // Where the dots may be: a mask of everything within 6 pixels of a wire.
-    const auto offset = inEditor (root, matrix).getPosition().toFloat();
-    juce::Image nearWires (juce::Image::SingleChannel, whole.getWidth(), whole.getHeight(), true);
-    {
-        juce::Graphics g (nearWires);
-        g.setColour (juce::Colours::white);
-        for (const auto& w : wires)
-            g.strokePath (w, juce::PathStrokeType (12.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
-                          juce::AffineTransform::translation (offset));
-    }
-    auto nearAWire = [&] (juce::Point<int> p) { return nearWires.getPixelAt (p.x, p.y).getAlpha() > 0; };
-    // The root between the panels and in their rounded corners is only painted with them.
-    std::vector<juce::Rectangle<int>> panels;
-    for (auto* panel : root.getChildren())
-        if (panel->isVisible() && ! panel->getBounds().isEmpty())
-            panels.push_back (inEditor (root, *panel));
-    auto panelInside = [&] (juce::Point<int> p)
-    {
-        for (const auto& r : panels)
-            if (r.reduced (12, 0).contains (p) || r.reduced (0, 12).contains (p))
-                return true;
-        return false;
-    };
+        auto nearAWire = [&] (juce::Point<int> p) { return nearWires.getPixelAt (p.x, p.y).getAlpha() > 0; };
 
-    // A shape cut by the edge of a repainted area may be smoothed a little differently
-    // there; anything left stale would differ over a whole area.
-    int off = 0, far = 0;
-    std::string seen;
-    for (int y = 0; y < whole.getHeight(); ++y)
-        for (int x = 0; x < whole.getWidth(); ++x)
-        {
-            const auto a = whole.getPixelAt (x, y), b = window.picture.getPixelAt (x, y);
-            if (TestSupport::near (a, b, 2) || ! panelInside ({ x, y }) || nearAWire ({ x, y }))
-                continue;
-            far += TestSupport::near (a, b, 8) ? 0 : 1;
-            if (off++ < 10)
-                seen += std::to_string (x) + "," + std::to_string (y) + " " + TestSupport::hex (a) + " against " + TestSupport::hex (b) + "; ";
-        }
-    EXPECT_LE (off, 20) << seen;
-    EXPECT_EQ (far, 0) << seen;
+        // A shape cut by the edge of a repainted area may be smoothed a little differently
+        // there; anything left stale would differ over a whole area.
+        int off = 0, far = 0;
+        std::string seen;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = whole.getPixelAt (x, y), b = window.picture.getPixelAt (x, y);
+                if (TestSupport::near (a, b, 2) || nearAWire ({ x, y }))
+                    continue;
+                far += TestSupport::near (a, b, 8) ? 0 : 1;
+                if (off++ < 10)
+                    seen += std::to_string (x) + "," + std::to_string (y) + " " + TestSupport::hex (a) + " against " + TestSupport::hex (b) + "; ";
+            }
+        EXPECT_LE (off, 20) << seen;
+        EXPECT_EQ (far, 0) << seen;
+    }
 }
 } // namespace

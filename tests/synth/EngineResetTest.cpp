@@ -72,11 +72,7 @@ TEST (EngineReset, a_reset_engine_renders_exactly_as_a_new_one_after_any_patch)
         const auto expected = playSome (*fresh, next, s2, 4);
 
         ASSERT_EQ (got.size(), expected.size());
-        size_t firstDifference = got.size();
-        for (size_t i = 0; i < got.size() && firstDifference == got.size(); ++i)
-            if (! (got[i] == expected[i]))
-                firstDifference = i;
-        ASSERT_EQ (firstDifference, got.size()) << "round " << round;
+        ASSERT_EQ (firstDifference (got, expected), got.size()) << "round " << round;
         EXPECT_EQ (used.display.activeVoices.load(), fresh->display.activeVoices.load()) << "round " << round;
         EXPECT_EQ (used.display.scopePos.load(), fresh->display.scopePos.load()) << "round " << round;
         EXPECT_EQ (used.nonFiniteCount(), fresh->nonFiniteCount()) << "round " << round;

@@ -114,12 +114,8 @@ TEST (EngineRobustness, shortcuts_never_change_the_output)
         }
 
         ASSERT_EQ (out[0].size(), out[1].size());
-        size_t firstDifference = out[0].size();
-        for (size_t i = 0; i < out[0].size() && firstDifference == out[0].size(); ++i)
-            if (! (out[0][i] == out[1][i]))
-                firstDifference = i;
-        ASSERT_EQ (firstDifference, out[0].size()) << "round " << round << ": " << out[0][firstDifference] << " vs "
-                                                   << out[1][firstDifference];
+        const size_t at = firstDifference (out[0], out[1]);
+        ASSERT_EQ (at, out[0].size()) << "round " << round << ": " << out[0][at] << " vs " << out[1][at];
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <iterator>
 #include <string>
 
 using namespace EngineTest;
@@ -32,20 +32,11 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     return d;
 }
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
 /** The first sample at which two renders of the same length differ in any bit of either channel; the length
     where they agree. */
 size_t firstDifference (const Rig& a, const Rig& b)
 {
-    const size_t n = std::min (a.left.size(), b.left.size());
-    for (size_t i = 0; i < n; ++i)
-        if (! sameBits (a.left[i], b.left[i]) || ! sameBits (a.right[i], b.right[i]))
-            return i;
-    return n;
+    return std::min (EngineTest::firstDifference (a.left, b.left), EngineTest::firstDifference (a.right, b.right));
 }
 
 /** The same notes on an engine that takes its shortcuts and on one that does all the work in the literal order. */
@@ -231,6 +222,7 @@ TEST (EngineSilence, an_operator_of_each_type_silent_and_then_retriggered_plays_
     // in two groups, two of them retriggered after the silence and released one after the other: lanes that
     // run beside lanes that do not.
     const char* const typeNames[] = { "wave", "wave with filter", "plucked string", "modal body" };
+    static_assert (std::size (typeNames) == Orb::numOpTypes, "a name for each operator type");
     const int notes[] = { 48, 55, 60, 64, 67 };
     for (int type = 0; type < Orb::numOpTypes; ++type)
     {

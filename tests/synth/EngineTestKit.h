@@ -11,7 +11,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -414,6 +416,22 @@ inline void randomPatch (juce::Random& r, Patch& patch, bool allowCycles = true)
     patch.layout.loopStart = r.nextInt (points + 2) - 1;
     patch.layout.loopEnd = r.nextInt (points + 2) - 1;
     patch.compile();
+}
+
+/** Whether two samples are the same to the last bit: a NaN equals itself, -0 is not 0. */
+inline bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+/** The first sample at which two renders differ in any bit; the shorter one's length where they agree. */
+inline size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const size_t n = std::min (a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (! sameBits (a[i], b[i]))
+            return i;
+    return n;
 }
 
 inline double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }

@@ -15,11 +15,6 @@ using namespace EngineTest;
 #if ORB_ENGINE_SSE2
 namespace
 {
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
 /** A phase modulation: mostly small, sometimes whole cycles, huge, or not a number. */
 float randomCycles (juce::Random& r)
 {

@@ -1,5 +1,6 @@
 // The editor's fast drawing of still gradients and shapes, against the framework drawing
-// the same things: the pixels must be equal, at every scale the editor is shown at.
+// the same things: the pixels must be equal, at the usual scales of the editor and at an odd
+// one whose pixels fall off the design space's grid.
 #include "synth/ui/Backdrop.h"
 #include "synth/ui/RadialSteps.h"
 #include "synth/ui/Theme.h"
@@ -11,7 +12,7 @@ using namespace Orb::UI;
 
 namespace
 {
-constexpr float scales[] = { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+constexpr float scales[] = { 0.75f, 1.0f, 1.25f, 1.3375f, 1.5f, 2.0f };
 
 juce::Image opaque (juce::Image::PixelFormat format, juce::Rectangle<float> designArea, float scale, juce::Colour fill)
 {
@@ -49,7 +50,7 @@ std::vector<GradientCase> gradients (juce::Colour current)
                { 0.0f, 0.0f, 1280.0f, 800.0f }, Theme::bg } };
 }
 
-TEST (RadialSteps, AStepTableGivesTheRenderersGradientAtEveryScale)
+TEST (RadialSteps, AStepTableGivesTheRenderersGradientAtTheUsualScalesAndAnOddOne)
 {
     for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
         for (const auto& c : gradients (juce::Colour (0xff7a5cf0)))

@@ -1,14 +1,13 @@
 #include "synth/ui/Backdrop.h"
 
+#include "synth/ui/Root.h"
 #include "synth/ui/Theme.h"
 
 namespace Orb::UI
 {
 namespace
 {
-constexpr float designWidth = 1280.0f, designHeight = 800.0f;
-// The image is drawn a tile at a time, as the panels over it first need it.
-constexpr int tileSize = 40, tilesAcross = 32, tilesDown = 20;
+constexpr float designWidth = (float) Root::designWidth, designHeight = (float) Root::designHeight;
 
 juce::ColourGradient gradientOf (juce::Colour current)
 {
@@ -23,13 +22,17 @@ void drawBackdrop (juce::Graphics& g, juce::Colour current)
     g.fillAll();
 }
 
+juce::uint32 BackdropImage::tintOf (juce::Colour current)
+{
+    // The gradient's table is made from the premultiplied tint alone.
+    return gradientOf (current).getColour (0).getPixelARGB().getNativeARGB();
+}
+
 void BackdropImage::draw (juce::Graphics& g, juce::Colour current, const juce::RectangleList<int>& shows)
 {
     const float s = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    // The gradient's table is made from the premultiplied tint alone, so an equal one
-    // gives equal pixels.
     const auto gradient = gradientOf (current);
-    const auto key = gradient.getColour (0).getPixelARGB().getNativeARGB();
+    const auto key = tintOf (current);
     const int w = juce::roundToInt (designWidth * s), h = juce::roundToInt (designHeight * s);
 
     if (image.getWidth() != w || image.getHeight() != h || s != scale || key != tint)
@@ -38,12 +41,12 @@ void BackdropImage::draw (juce::Graphics& g, juce::Colour current, const juce::R
             image = juce::Image (juce::Image::RGB, w, h, false);
         scale = s;
         tint = key;
-        drawn.assign ((size_t) (tilesAcross * tilesDown), false);
+        drawn.clear();
         ++buildCount;
     }
 
     // An area at a time: within one, the clip's bounds are close to the clip itself (a
-    // scaled drawing's clip is known only by its bounds), so only the tiles it needs are drawn.
+    // scaled drawing's clip is known only by its bounds), so only what it needs is drawn.
     const auto bounds = g.getClipBounds();
     for (const auto& area : shows)
     {
@@ -52,19 +55,11 @@ void BackdropImage::draw (juce::Graphics& g, juce::Colour current, const juce::R
         juce::Graphics::ScopedSaveState save (g);
         if (! g.reduceClipRegion (area))
             continue;
-        const auto clip = g.getClipBounds().getIntersection ({ 0, 0, (int) designWidth, (int) designHeight });
-        for (int ty = clip.getY() / tileSize; ty * tileSize < clip.getBottom(); ++ty)
-            for (int tx = clip.getX() / tileSize; tx * tileSize < clip.getRight(); ++tx)
-            {
-                auto&& done = drawn[(size_t) (ty * tilesAcross + tx)];
-                if (! done)
-                {
-                    const juce::Rectangle<int> tile (tx * tileSize, ty * tileSize, tileSize, tileSize);
-                    steps.fill (image, (tile.toFloat() * s).getSmallestIntegerContainer(), gradient,
-                                juce::AffineTransform::scale (s), Theme::bg);
-                    done = true;
-                }
-            }
+        juce::RectangleList<int> needed (g.getClipBounds().getIntersection ({ 0, 0, (int) designWidth, (int) designHeight }));
+        needed.subtract (drawn);
+        for (const auto& part : needed)
+            steps.fill (image, (part.toFloat() * s).getSmallestIntegerContainer(), gradient, juce::AffineTransform::scale (s), Theme::bg);
+        drawn.add (needed);
         g.setOpacity (1.0f);
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s));
     }

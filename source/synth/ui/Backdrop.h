@@ -4,7 +4,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <vector>
 
 namespace Orb::UI
 {
@@ -25,6 +24,9 @@ public:
     // uncovered; g is in the root's design space.
     void draw (juce::Graphics& g, juce::Colour current, const juce::RectangleList<int>& shows);
 
+    // What of the current colour the image is made from: equal tints, equal pixels.
+    static juce::uint32 tintOf (juce::Colour current);
+
     // How often the image was started afresh.
     int builds() const noexcept { return buildCount; }
 
@@ -32,7 +34,7 @@ private:
     juce::Image image;
     float scale = 0.0f;
     juce::uint32 tint = 0;
-    std::vector<bool> drawn; // which tiles of the image hold the backdrop
+    juce::RectangleList<int> drawn; // where the image holds the backdrop, in the design space
     RadialSteps steps;
     int buildCount = 0;
 };

@@ -19,7 +19,7 @@ constexpr float wireEnd = 418.0f;
 int nearest (float v) { return juce::roundToInt (v); }
 
 // The middle of output chip k.
-float chipMiddle (int k) { return 20.0f + 153.0f * (float) k + 70.5f; }
+float chipMiddle (int k) { return Matrix::chipRect (k).getX() + 70.5f; }
 } // namespace
 
 //==============================================================================
@@ -126,7 +126,7 @@ int Matrix::chipAt (juce::Point<float> p)
 {
     if (p.y >= chipTop && p.y < 452.0f)
         for (int k = 0; k < 4; ++k)
-            if (p.x >= 20.0f + 153.0f * (float) k && p.x < 161.0f + 153.0f * (float) k)
+            if (p.x >= chipRect (k).getX() && p.x < chipRect (k).getRight())
                 return k;
     if (p.y >= 482.0f && p.y < 510.0f)
     {

@@ -80,6 +80,8 @@ private:
     enum class DragMode { None, Move, Wire };
 
     static constexpr float chipTop = 420.0f;
+    // The output, ring and LFO chips with their selection rings, the chips' picture.
+    juce::Rectangle<int> chipsBand() const { return { 0, 410, getWidth(), 105 }; }
 
     // A wire flattened into a polyline, for its dots and its hit tests.
     struct FlatWire
@@ -96,15 +98,16 @@ private:
 
         // The outline of a stroke along the wire, dashed when dash is above 0, as drawing the
         // stroke at a pixel scale makes it; kept while the stroke and the scale stay.
-        const juce::Path& outline (const juce::PathStrokeType& stroke, float dash, float gap, float pixelScale) const;
-        mutable juce::Path stroked;
-        mutable std::array<float, 6> strokedFor {};
+        const juce::Path& outline (const juce::PathStrokeType& stroke, float dash, float gap, float pixelScale);
+        juce::Path stroked;
+        std::array<float, 6> strokedFor {};
     };
 
     // What the pictures show, read from the layout, the parameters and the weights.
     struct Shown
     {
-        std::array<float, 4> weights {};
+        std::array<float, 4> weights {}; // power shares in steps of one pixel of a chip's bar
+        std::array<int, 4> percent {};   // the exact shares as the chips' texts round them
         juce::Colour current; // the four output colours blended by the weights
         std::array<float, 32> amount {};
         bool ringActive = false;
@@ -135,9 +138,11 @@ private:
 
     void refreshWires() const;
     Shown readShown() const;
-    // What the still pictures hold, without the weights; and what of the current colour the
-    // background's gradients are made from.
+    // What the still pictures hold, without the weights; what the picture under the dots
+    // holds besides its tint; and what of the current colour the background's gradients are
+    // made from.
     std::vector<double> stillKey (const Shown& shown) const;
+    std::vector<double> underKey (const Shown& shown) const;
     static std::array<juce::uint32, 3> tintKey (juce::Colour current);
     juce::ColourGradient tintGradient (juce::Colour current) const;
     juce::Rectangle<float> blockArea (int slot) const;
@@ -149,14 +154,14 @@ private:
     void repaintChanges (const Shown& shown);
 
     void drawTint (juce::Graphics& g, const Shown& shown) const;
-    void drawBorderGlow (juce::Graphics& g, juce::Colour current) const;
+    void drawBorderGlow (juce::Graphics& g, juce::Colour current);
     void drawCells (juce::Graphics& g) const;
     static juce::Path cellFill (int col, int row);
     static juce::Path cellOutline (int col, int row);
-    void cellPaths (float accuracy) const;
-    void drawWires (juce::Graphics& g, const Shown& shown) const;
+    void cellPaths (float accuracy);
+    void drawWires (juce::Graphics& g, const Shown& shown);
     void flowDots (const Shown& shown, double t, std::vector<Dot>& dots) const;
-    void drawChipFills (juce::Graphics& g, const Shown& shown) const;
+    void drawChipFills (juce::Graphics& g, const Shown& shown);
     void drawChipMarks (juce::Graphics& g, const Shown& shown) const;
     void drawChipShares (juce::Graphics& g, const Shown& shown) const;
     void paintLfoChip (juce::Graphics& g, const Shown& shown) const;
@@ -182,7 +187,8 @@ private:
     int dropDef = -1;
     double startMs;
 
-    // Wires, rebuilt when the layout's blocks, links, outputs or ring routing change.
+    // Wires, rebuilt when the layout's blocks, links, outputs or ring routing change; the
+    // hit tests, which change nothing shown, flatten them when they need them.
     mutable std::vector<int> wireKey;
     mutable std::array<FlatWire, 32> links;
     mutable std::array<FlatWire, 16> outs;
@@ -198,15 +204,15 @@ private:
     Piece under, chips;
     std::array<Piece, 16> blocks;
     RadialSteps tintSteps;
-    mutable juce::Path cellFills, cellOutlines; // every cell, outlines stroked for cellsAccuracy
-    mutable float cellsAccuracy = 0.0f;
+    juce::Path cellFills, cellOutlines; // every cell, outlines stroked for cellsAccuracy
+    float cellsAccuracy = 0.0f;
     SolidOverlay cellLayer; // the cells, measured for the picture under the dots
     float cellLayerScale = 0.0f;
-    mutable std::array<juce::Path, 4> glowStrokes;
-    mutable std::array<juce::Path, 12> chipRings; // three around each output chip
-    mutable std::array<float, 12> chipRingsAccuracy {};
-    mutable float glowAccuracy = 0.0f;
-    mutable juce::Rectangle<int> glowSize;
+    std::array<juce::Path, 4> glowStrokes;
+    std::array<juce::Path, 12> chipRings; // three around each output chip
+    std::array<float, 12> chipRingsAccuracy {};
+    float glowAccuracy = 0.0f;
+    juce::Rectangle<int> glowSize;
     std::array<juce::uint32, 3> lastTint {};
     std::vector<double> lastStillKey, lastUnderKey;
     int stillCount = 0, underCount = 0;
@@ -218,7 +224,7 @@ private:
     double tickTime = 0.0;
     bool ticked = false;
     // Where the dots that follow the engine were drawn last.
-    mutable std::vector<juce::Rectangle<float>> badgeDrawn;
+    std::vector<juce::Rectangle<float>> badgeDrawn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Matrix)
 };

@@ -62,10 +62,11 @@ void OutputPanel::timerCallback()
     bool moved = colour != shownColour;
     for (int n = 0; n < tracePoints && ! moved; ++n)
         moved = std::abs (trace[(size_t) n] - shownTrace[(size_t) n]) > tolerance;
-    if (moved)
+    if (moved || ! traceTaken)
     {
         shownTrace = trace;
         shownColour = colour;
+        traceTaken = true;
         repaint (traceDrawn.getUnion (traceBand (trace)));
         traceDrawn = {};
     }
@@ -120,7 +121,13 @@ void OutputPanel::paint (juce::Graphics& g)
     const float h = (float) getHeight();
     drawPanel (g, getLocalBounds().toFloat(), "Output", 10.0f);
 
-    const auto colour = state.currentColour();
+    // What the last tick took, so that a paint matches the areas it asked for; fresh
+    // samples before the first tick.
+    Trace fresh;
+    if (! traceTaken)
+        readTrace (fresh);
+    const auto& samples = traceTaken ? shownTrace : fresh;
+    const auto colour = traceTaken ? shownColour : state.currentColour();
     const auto q = powerShares (state.weights());
 
     // Scope.
@@ -132,8 +139,6 @@ void OutputPanel::paint (juce::Graphics& g)
     g.setColour (Theme::edge);
     g.drawHorizontalLine ((int) mid, traceX, traceX + traceW);
 
-    Trace samples;
-    readTrace (samples);
     traceDrawn = traceDrawn.getUnion (traceBand (samples));
 
     // A trace that stays (silence, or a held note's steady wave) keeps its outlines while

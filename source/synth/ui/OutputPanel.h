@@ -48,6 +48,7 @@ private:
     // What the scope and the bars showed when they were last repainted, and where the
     // trace has been drawn since.
     Trace shownTrace {};
+    bool traceTaken = false; // whether a tick has taken a trace yet
     juce::Rectangle<int> traceDrawn;
     juce::Colour shownColour;
     std::array<float, 4> shownShares {};

@@ -26,6 +26,8 @@ Root::Root (OrbalinProcessor& processor, std::function<void (float)> windowScale
 
     setSize (designWidth, designHeight);
     details.rebuild();
+    shownTint = lastTint = BackdropImage::tintOf (state.currentColour());
+    startTimerHz (4);
 }
 
 Root::~Root()
@@ -49,11 +51,33 @@ void Root::resized()
     backdropShows = juce::RectangleList<int> (getLocalBounds());
     backdropShows.subtract (matrix.getBounds());
     backdropShows.subtract (topBar.getBounds().reduced (0, 1));
+    gapsAndCorners = juce::RectangleList<int> (getLocalBounds());
+    gapsAndCorners.subtract (matrix.getBounds());
+    gapsAndCorners.subtract (topBar.getBounds());
     for (auto* panel : std::initializer_list<juce::Component*> { &palette, &details, &morphPanel, &outputPanel })
     {
         backdropShows.subtract (panel->getBounds().reduced (11, 1));
         backdropShows.subtract (panel->getBounds().reduced (1, 11));
+        gapsAndCorners.subtract (panel->getBounds().reduced (11, 0));
+        gapsAndCorners.subtract (panel->getBounds().reduced (0, 11));
     }
+}
+
+void Root::timerCallback()
+{
+    // A moving tint takes a step many times a second, and each repaint of these areas costs
+    // the panels under them a paint: the backdrop follows once the tint rests, and at least
+    // once a second while it moves.
+    const auto tint = BackdropImage::tintOf (state.currentColour());
+    const bool resting = tint == lastTint;
+    lastTint = tint;
+    ticksSinceRepaint = juce::jmin (ticksSinceRepaint + 1, ticksBetweenMovingRepaints);
+    if (tint == shownTint || (! resting && ticksSinceRepaint < ticksBetweenMovingRepaints))
+        return;
+    shownTint = tint;
+    ticksSinceRepaint = 0;
+    for (const auto& area : gapsAndCorners)
+        repaint (area);
 }
 
 void Root::paint (juce::Graphics& g)

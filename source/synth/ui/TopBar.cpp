@@ -112,7 +112,7 @@ void TopBar::timerCallback()
     if (status != shownStatus)
     {
         shownStatus = std::move (status);
-        repaint (966, 0, juce::jmax (0, getWidth() - 1078), getHeight());
+        repaint (statusArea());
     }
 }
 
@@ -180,7 +180,7 @@ void TopBar::paint (juce::Graphics& g)
 
     g.setColour (Theme::muted);
     g.setFont (Theme::font (11.5f, false));
-    g.drawText (statusText(), 966, 0, juce::jmax (0, w - 1078), h, juce::Justification::centredRight, true);
+    g.drawText (statusText(), statusArea(), juce::Justification::centredRight, true);
 }
 
 //==============================================================================

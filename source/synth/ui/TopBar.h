@@ -67,6 +67,9 @@ public:
     void resized() override;
 
 private:
+    // Where the status line is drawn: from 966 to 112 short of the right edge.
+    juce::Rectangle<int> statusArea() const { return { 966, 0, juce::jmax (0, getWidth() - 1078), getHeight() }; }
+
     bool varyMode = false;
     int character = 0;
     int parts = 31;
